@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Placeholder_registry_store_win_test, Empty) {}

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Placeholder_thread_win_test, Empty) {}

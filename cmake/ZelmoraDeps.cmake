@@ -1,0 +1,54 @@
+# Third-party libraries. Natively they come from Debian's -dev packages; the
+# Windows build takes GoogleTest from Debian's packaged sources and the rest
+# from the cache that scripts/setup.sh fills (see deps.cmake there).
+
+set(ZM_DEPS_CACHE "$ENV{HOME}/.cache/zelmora-deps" CACHE PATH "Where scripts/setup.sh keeps its builds")
+if(DEFINED ENV{ZELMORA_DEPS_CACHE})
+  set(ZM_DEPS_CACHE "$ENV{ZELMORA_DEPS_CACHE}" CACHE PATH "" FORCE)
+endif()
+
+# JSON: header-only. The cross build must never see /usr/include as a whole,
+# so the nlohmann folder alone is copied into the build tree.
+add_library(zm_json INTERFACE)
+if(ZM_WINDOWS)
+  file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/deps/include)
+  target_include_directories(zm_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/deps/include)
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+  target_link_libraries(zm_json INTERFACE nlohmann_json::nlohmann_json)
+endif()
+
+# libwebp (still pictures and the animation encoder).
+add_library(zm_webp INTERFACE)
+if(ZM_WINDOWS)
+  if(EXISTS ${ZM_DEPS_CACHE}/deps.cmake)
+    include(${ZM_DEPS_CACHE}/deps.cmake)
+  endif()
+  if(NOT ZM_WIN_LIBWEBP_PREFIX OR NOT EXISTS ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebp.a)
+    message(FATAL_ERROR "libwebp for Windows is missing: run scripts/setup.sh first")
+  endif()
+  target_include_directories(zm_webp SYSTEM INTERFACE ${ZM_WIN_LIBWEBP_PREFIX}/include)
+  target_link_libraries(zm_webp INTERFACE
+    ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebpmux.a
+    ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebpdemux.a
+    ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebp.a)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ZM_LIBWEBP REQUIRED IMPORTED_TARGET libwebp libwebpmux libwebpdemux)
+  target_link_libraries(zm_webp INTERFACE PkgConfig::ZM_LIBWEBP)
+endif()
+
+# Tests and benchmarks.
+if(ZM_BUILD_TESTS)
+  if(ZM_WINDOWS)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+  endif()
+endif()
+if(ZM_BUILD_BENCH AND NOT ZM_WINDOWS)
+  find_package(benchmark REQUIRED)
+endif()
