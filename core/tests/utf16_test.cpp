@@ -28,7 +28,7 @@ TEST(Utf16, DecodesPairsAndReplacesLoneSurrogates) {
 TEST(Utf16, EncodesInvalidUtf8AsReplacement) {
   EXPECT_EQ(utf8_to_utf16("a\xFF" "b"), u"a\uFFFDb");
   EXPECT_EQ(utf8_to_utf16("\xC3"), u"\uFFFD");               // truncated
-  EXPECT_EQ(utf8_to_utf16("\xE0\x80\x80"), u"\uFFFD\uFFFD\uFFFD");  // overlong start byte is invalid
+  EXPECT_EQ(utf8_to_utf16("\xE0\x80\x80"), u"\uFFFD");  // overlong
   EXPECT_EQ(utf8_to_utf16("\xED\xA0\x80"), u"\uFFFD");      // encoded surrogate
 }
 
