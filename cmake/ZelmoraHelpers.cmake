@@ -69,5 +69,6 @@ function(zm_win_test name)
     set(A_TIMEOUT 300)
   endif()
   add_test(NAME "wine/${name}" COMMAND ${name} --gtest_color=no)
-  set_tests_properties("wine/${name}" PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # One Wine prefix serves every Windows test; they take turns with it.
+  set_tests_properties("wine/${name}" PROPERTIES TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK wine_prefix)
 endfunction()

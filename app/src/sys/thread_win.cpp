@@ -1,1 +1,54 @@
-// placeholder
+#include "sys/thread_win.hpp"
+
+#include <windows.h>
+#include <process.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "sys/fatal.hpp"
+
+namespace zm {
+namespace {
+
+using Body = std::function<void()>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+unsigned __stdcall thread_main(void* raw) {
+  // The spawning side gave up ownership when the thread started.
+  const std::unique_ptr<Body> body(static_cast<Body*>(raw));
+  // An exception leaving a thread would end the process without a word;
+  // report it instead.
+  try {
+    (*body)();
+  } catch (const std::exception& error) {
+    fatal_error(std::string("uncaught exception in a worker thread: ") + error.what());
+  } catch (...) {
+    fatal_error("uncaught exception in a worker thread");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void spawn_detached(std::function<void()> body) {
+  auto owned = std::make_unique<Body>(std::move(body));
+  // Without the reservation flag the size would only be the initial commit
+  // and the stack would get the executable's default reservation.
+  const std::uintptr_t started =
+      _beginthreadex(nullptr, kThreadStackBytes, &thread_main, owned.get(),
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (started == 0) fatal_error("failed to spawn thread");
+  static_cast<void>(owned.release());
+  // Nobody waits for the thread: its handle is dropped at once.
+  UniqueHandle handle(reinterpret_cast<HANDLE>(started));
+}
+
+}  // namespace zm

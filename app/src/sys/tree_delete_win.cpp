@@ -1,1 +1,247 @@
-// placeholder
+#include "sys/tree_delete_win.hpp"
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zm {
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const noexcept { FindClose(handle); }
+};
+using UniqueFind = std::unique_ptr<void, FindCloser>;
+
+struct Entry {
+  std::wstring name;
+  DWORD attributes = 0;
+};
+
+constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view kUncPrefix = L"\\\\";
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring join(const std::wstring& dir, const std::wstring& name) {
+  if (!dir.empty() && is_separator(dir.back())) return dir + name;
+  return dir + L'\\' + name;
+}
+
+bool same_path(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool not_found(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Absolute, without trailing separators, and in the "\\?\" form so that
+// trees deeper than MAX_PATH can be walked.
+std::optional<std::wstring> extended_full_path(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::nullopt;
+  full.resize(length);
+  // A drive root keeps its separator: "C:" alone means a current directory.
+  while (full.size() > 1 && is_separator(full.back()) && full[full.size() - 2] != L':') {
+    full.pop_back();
+  }
+  if (full.starts_with(kExtendedPrefix) || full.starts_with(kDevicePrefix)) return full;
+  if (full.starts_with(kUncPrefix)) return std::wstring(L"\\\\?\\UNC\\") + full.substr(2);
+  return std::wstring(kExtendedPrefix) + full;
+}
+
+// Opens the entry itself: a symbolic link or junction is not followed.
+UniqueHandle open_entry(const std::wstring& path, DWORD access) {
+  const HANDLE handle = CreateFileW(
+      path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return UniqueHandle();
+  return UniqueHandle(handle);
+}
+
+std::optional<std::wstring> final_path(HANDLE handle) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(),
+                                                   static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length);  // too small: `length` is the size needed
+  }
+}
+
+// Where an opened entry really lives. Windows opens a link itself here, so
+// this is the link's own path; Wine has no such links and opens a Unix
+// symbolic link's target instead (even one that looks like a plain file),
+// so anything it would delete or move through the link lies elsewhere.
+std::optional<std::wstring> where_is(const std::wstring& path) {
+  const UniqueHandle handle = open_entry(path, FILE_READ_ATTRIBUTES);
+  if (!handle) return std::nullopt;
+  return final_path(handle.get());
+}
+
+// Only what is really at `path` may be touched.
+bool is_where_expected(const std::wstring& path) {
+  const std::optional<std::wstring> actual = where_is(path);
+  return actual && same_path(*actual, path);
+}
+
+void clear_readonly(const std::wstring& path) {
+  // Through a handle to the entry itself, so a link's target keeps its
+  // attributes.
+  const UniqueHandle handle = open_entry(path, FILE_WRITE_ATTRIBUTES);
+  if (!handle) return;
+  FILE_BASIC_INFO info{};  // zero times are left unchanged
+  info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(handle.get(), FileBasicInfo, &info, sizeof info);
+}
+
+void remove_link(const std::wstring& path, DWORD attributes) {
+  const auto remove = [&] {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
+                                                   : DeleteFileW(path.c_str());
+  };
+  if (remove()) return;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    clear_readonly(path);
+    remove();
+  }
+}
+
+void remove_file(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) clear_readonly(path);
+  DeleteFileW(path.c_str());
+}
+
+void remove_directory(const std::wstring& path) {
+  if (RemoveDirectoryW(path.c_str())) return;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    clear_readonly(path);
+    RemoveDirectoryW(path.c_str());
+  }
+}
+
+std::vector<Entry> list_directory(const std::wstring& dir) {
+  std::vector<Entry> entries;
+  WIN32_FIND_DATAW data;
+  const HANDLE raw = FindFirstFileExW(join(dir, L"*").c_str(), FindExInfoBasic, &data,
+                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (raw == INVALID_HANDLE_VALUE) return entries;
+  const UniqueFind find(raw);
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back(Entry{std::wstring(name), data.dwFileAttributes});
+  } while (FindNextFileW(find.get(), &data));
+  return entries;
+}
+
+// Removes one entry found in a verified folder; real folders are handed back
+// to be walked.
+void remove_entry(const std::wstring& path, DWORD attributes,
+                  std::vector<std::wstring>& folders_to_walk) {
+  if (!is_where_expected(path)) return;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    remove_link(path, attributes);
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    folders_to_walk.push_back(path);
+  } else {
+    remove_file(path, attributes);
+  }
+}
+
+// Post-order walk with an explicit stack: a deep tree must not exhaust a
+// worker thread's stack.
+void delete_folder(const std::wstring& root) {
+  struct Pending {
+    std::wstring path;
+    bool emptied = false;
+  };
+  std::vector<Pending> stack{Pending{root}};
+  std::vector<std::wstring> found;
+  while (!stack.empty()) {
+    Pending top = std::move(stack.back());
+    stack.pop_back();
+    if (top.emptied) {
+      remove_directory(top.path);
+      continue;
+    }
+    // The listing is complete before anything in it is deleted.
+    const std::vector<Entry> entries = list_directory(top.path);
+    stack.push_back(Pending{top.path, true});
+    found.clear();
+    for (const Entry& entry : entries) {
+      remove_entry(join(top.path, entry.name), entry.attributes, found);
+    }
+    for (std::wstring& folder : found) stack.push_back(Pending{std::move(folder)});
+  }
+}
+
+std::optional<WIN32_FIND_DATAW> find_entry(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE raw = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                      nullptr, 0);
+  if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
+  const UniqueFind find(raw);
+  return data;
+}
+
+std::optional<std::wstring> final_path_following_links(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const UniqueHandle owner(handle);
+  return final_path(handle);
+}
+
+bool exists(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return !not_found(GetLastError());
+}
+
+}  // namespace
+
+bool delete_tree(const std::wstring& path) {
+  const std::optional<std::wstring> full = extended_full_path(path);
+  if (!full) return false;
+
+  // The root's own entry gives its true name and whether it is a link.
+  const std::optional<WIN32_FIND_DATAW> root = find_entry(*full);
+  if (!root) return !exists(*full);
+
+  const std::size_t cut = full->find_last_of(L'\\');
+  if (cut == std::wstring::npos) return false;
+  std::wstring parent = full->substr(0, cut);
+  if (parent.ends_with(L':')) parent += L'\\';  // "\\?\C:" would be the volume
+  // The caller may reach the root through links; from here on every path is
+  // a final path, so the checks compare like with like.
+  const std::optional<std::wstring> parent_final = final_path_following_links(parent);
+  if (!parent_final) return false;
+
+  std::vector<std::wstring> folders;
+  remove_entry(join(*parent_final, root->cFileName), root->dwFileAttributes, folders);
+  for (const std::wstring& folder : folders) delete_folder(folder);
+  return !exists(*full);
+}
+
+}  // namespace zm

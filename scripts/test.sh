@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs and builds whatever is missing, then runs every test: the native
+# ones directly and the Windows ones under Wine (private prefix, private Xvfb),
+# in one CTest run so there is one summary at the end.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+
+bash scripts/setup.sh >/dev/null
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+all=build/all
+mkdir -p "$all"
+cat > "$all/CTestTestfile.cmake" <<CT
+# Both builds' tests in one run.
+subdirs("$here/build/native")
+subdirs("$here/build/windows")
+CT
+
+exec scripts/with-wine.sh ctest --test-dir "$all" --output-on-failure -j "$jobs" "$@"
