@@ -311,9 +311,15 @@ TEST_F(ZelmoraProcess, CopyDataRunsKnownCommandsOnly) {
   std::wstring lone = L"{\"command\":\"capture\",\"x\":\"?\"}";
   lone[lone.size() - 3] = static_cast<wchar_t>(0xD800);
   EXPECT_EQ(send_text(w, lone), FALSE) << "unpaired surrogate";
-  std::wstring big = L"{\"command\":\"capture\",\"pad\":\"" + std::wstring(3 * 1024 * 1024, L'a') + L"\"}";
-  EXPECT_EQ(send_text(w, big), FALSE) << "several megabytes";
   EXPECT_EQ(send_copydata(w, 1, nullptr, 0), FALSE);
+  // Several megabytes: never run. Wine refuses to deliver a message this large
+  // (the send fails), Windows delivers it and we answer FALSE; either way the
+  // instance must survive and keep answering.
+  std::wstring big = L"{\"command\":\"capture\",\"pad\":\"" + std::wstring(3 * 1024 * 1024, L'a') + L"\"}";
+  EXPECT_NE(send_text(w, big), TRUE) << "several megabytes";
+  std::wstring big_odd = std::wstring(1024 * 1024, L'{');
+  EXPECT_NE(send_copydata(w, 1, big_odd.data(), static_cast<DWORD>(big_odd.size() * 2 - 1)), TRUE);
+  EXPECT_EQ(send_text(w, ok), TRUE) << "still answering after the large payloads";
 
   EXPECT_TRUE(p.running());
   EXPECT_EQ(main_window(), w);

@@ -21,6 +21,8 @@
 namespace zm {
 namespace {
 
+constexpr int kMaxMessageLoopFailures = 100;
+
 struct HandleCloser {
   void operator()(HANDLE h) const {
     if (h) CloseHandle(h);
@@ -175,9 +177,20 @@ int run(HINSTANCE instance) {
   // 26.
   if (switches.first != InstallerSwitch::Start && area != AreaKind::Region) ShowWindow(window, SW_SHOW);
 
-  // 27: the message loop.
+  // 27: the message loop. Only WM_QUIT ends it. A failed receive is skipped:
+  // Wine fails GetMessageW (with a status code, not -1) when another process
+  // sends an oversized WM_COPYDATA, and that must not end the program. A
+  // failure that keeps repeating would mean the loop itself is broken.
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  int failures_in_a_row = 0;
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) break;
+    if (got < 0) {
+      if (++failures_in_a_row >= kMaxMessageLoopFailures) break;
+      continue;
+    }
+    failures_in_a_row = 0;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -100,18 +100,15 @@ std::optional<std::wstring> temp_folder() {
 
 }  // namespace
 
-void clean_leftovers_in(const std::wstring& folder) {
-  run_cleanup(folder, find_leftovers(folder));
-}
+void clean_leftovers_in(const std::wstring& folder) { run_cleanup(folder, find_leftovers(folder)); }
 
 void start_leftover_cleanup() {
   std::optional<std::wstring> folder = temp_folder();
   if (!folder) return;
   WidePlan plan = find_leftovers(*folder);
   if (plan.empty()) return;
-  spawn_detached([folder = std::move(*folder), plan = std::move(plan)] {
-    run_cleanup(folder, plan);
-  });
+  spawn_detached(
+      [folder = std::move(*folder), plan = std::move(plan)] { run_cleanup(folder, plan); });
 }
 
 }  // namespace zm

@@ -1,6 +1,7 @@
 #include "sys/thread_win.hpp"
 
 #include <windows.h>
+
 #include <process.h>
 
 #include <cstdint>
@@ -24,8 +25,8 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 unsigned __stdcall thread_main(void* raw) {
   // The spawning side gave up ownership when the thread started.
   const std::unique_ptr<Body> body(static_cast<Body*>(raw));
-  // An exception leaving a thread would end the process without a word;
-  // report it instead.
+  // An exception leaving the thread would end the process through the C++
+  // runtime, past the fatal-error path that reports crashes.
   try {
     (*body)();
   } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct Entry {
 constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 constexpr std::wstring_view kUncPrefix = L"\\\\";
+constexpr std::size_t kMaxNameBytes = 32768 * sizeof(wchar_t) + sizeof(FILE_NAME_INFO);
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -64,44 +66,61 @@ std::optional<std::wstring> extended_full_path(const std::wstring& path) {
   return std::wstring(kExtendedPrefix) + full;
 }
 
-// Opens the entry itself: a symbolic link or junction is not followed.
-UniqueHandle open_entry(const std::wstring& path, DWORD access) {
-  const HANDLE handle = CreateFileW(
-      path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+UniqueHandle open_path(const std::wstring& path, DWORD access, DWORD flags) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return UniqueHandle();
   return UniqueHandle(handle);
 }
 
-std::optional<std::wstring> final_path(HANDLE handle) {
-  std::wstring buffer(MAX_PATH, L'\0');
+// Opens the entry itself: a symbolic link or junction is not followed.
+UniqueHandle open_entry(const std::wstring& path, DWORD access) {
+  return open_path(path, access, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+// Where an opened file lives: its volume and its path inside the volume.
+// (GetFinalPathNameByHandleW would say the same, but Wine's fails for paths
+// longer than MAX_PATH.)
+struct Location {
+  DWORD volume = 0;
+  std::wstring path;
+};
+
+std::optional<Location> location_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  std::vector<std::byte> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(),
-                                                   static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::nullopt;
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      return buffer;
+    auto* const name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (GetFileInformationByHandleEx(handle, FileNameInfo, name,
+                                     static_cast<DWORD>(buffer.size()))) {
+      return Location{info.dwVolumeSerialNumber,
+                      std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t))};
     }
-    buffer.resize(length);  // too small: `length` is the size needed
+    if (GetLastError() != ERROR_MORE_DATA || buffer.size() > kMaxNameBytes) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
   }
 }
 
-// Where an opened entry really lives. Windows opens a link itself here, so
-// this is the link's own path; Wine has no such links and opens a Unix
-// symbolic link's target instead (even one that looks like a plain file),
-// so anything it would delete or move through the link lies elsewhere.
-std::optional<std::wstring> where_is(const std::wstring& path) {
-  const UniqueHandle handle = open_entry(path, FILE_READ_ATTRIBUTES);
-  if (!handle) return std::nullopt;
-  return final_path(handle.get());
+Location child_location(const Location& parent, const std::wstring& name) {
+  return Location{parent.volume, join(parent.path, name)};
 }
 
-// Only what is really at `path` may be touched.
-bool is_where_expected(const std::wstring& path) {
-  const std::optional<std::wstring> actual = where_is(path);
-  return actual && same_path(*actual, path);
+bool same_location(const Location& a, const Location& b) {
+  return a.volume == b.volume && same_path(a.path, b.path);
+}
+
+// Only what really sits at `path` may be touched. Windows opens a link itself
+// here, so a link is where it was found; Wine has no such links and opens a
+// Unix symbolic link's target instead (even one that looks like a plain
+// file), so anything it would delete or move through the link lies
+// elsewhere.
+bool is_at(const std::wstring& path, const Location& expected) {
+  const UniqueHandle handle = open_entry(path, FILE_READ_ATTRIBUTES);
+  if (!handle) return false;
+  const std::optional<Location> actual = location_of(handle.get());
+  return actual && same_location(*actual, expected);
 }
 
 void clear_readonly(const std::wstring& path) {
@@ -155,15 +174,20 @@ std::vector<Entry> list_directory(const std::wstring& dir) {
   return entries;
 }
 
-// Removes one entry found in a verified folder; real folders are handed back
-// to be walked.
-void remove_entry(const std::wstring& path, DWORD attributes,
-                  std::vector<std::wstring>& folders_to_walk) {
-  if (!is_where_expected(path)) return;
+struct Folder {
+  std::wstring path;
+  Location location;
+};
+
+// Removes one entry that should sit at `location`; real folders are handed
+// back to be walked.
+void remove_entry(const std::wstring& path, const Location& location, DWORD attributes,
+                  std::vector<Folder>& folders_to_walk) {
+  if (!is_at(path, location)) return;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     remove_link(path, attributes);
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    folders_to_walk.push_back(path);
+    folders_to_walk.push_back(Folder{path, location});
   } else {
     remove_file(path, attributes);
   }
@@ -171,47 +195,40 @@ void remove_entry(const std::wstring& path, DWORD attributes,
 
 // Post-order walk with an explicit stack: a deep tree must not exhaust a
 // worker thread's stack.
-void delete_folder(const std::wstring& root) {
+void delete_folder(Folder root) {
   struct Pending {
-    std::wstring path;
+    Folder folder;
     bool emptied = false;
   };
-  std::vector<Pending> stack{Pending{root}};
-  std::vector<std::wstring> found;
+  std::vector<Pending> stack;
+  stack.push_back(Pending{std::move(root)});
+  std::vector<Folder> found;
   while (!stack.empty()) {
     Pending top = std::move(stack.back());
     stack.pop_back();
     if (top.emptied) {
-      remove_directory(top.path);
+      remove_directory(top.folder.path);
       continue;
     }
     // The listing is complete before anything in it is deleted.
-    const std::vector<Entry> entries = list_directory(top.path);
-    stack.push_back(Pending{top.path, true});
+    const std::vector<Entry> entries = list_directory(top.folder.path);
     found.clear();
     for (const Entry& entry : entries) {
-      remove_entry(join(top.path, entry.name), entry.attributes, found);
+      remove_entry(join(top.folder.path, entry.name),
+                   child_location(top.folder.location, entry.name), entry.attributes, found);
     }
-    for (std::wstring& folder : found) stack.push_back(Pending{std::move(folder)});
+    stack.push_back(Pending{std::move(top.folder), true});
+    for (Folder& folder : found) stack.push_back(Pending{std::move(folder)});
   }
 }
 
 std::optional<WIN32_FIND_DATAW> find_entry(const std::wstring& path) {
   WIN32_FIND_DATAW data;
-  const HANDLE raw = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                      nullptr, 0);
+  const HANDLE raw =
+      FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
   const UniqueFind find(raw);
   return data;
-}
-
-std::optional<std::wstring> final_path_following_links(const std::wstring& path) {
-  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const UniqueHandle owner(handle);
-  return final_path(handle);
 }
 
 bool exists(const std::wstring& path) {
@@ -232,15 +249,19 @@ bool delete_tree(const std::wstring& path) {
   const std::size_t cut = full->find_last_of(L'\\');
   if (cut == std::wstring::npos) return false;
   std::wstring parent = full->substr(0, cut);
-  if (parent.ends_with(L':')) parent += L'\\';  // "\\?\C:" would be the volume
-  // The caller may reach the root through links; from here on every path is
-  // a final path, so the checks compare like with like.
-  const std::optional<std::wstring> parent_final = final_path_following_links(parent);
-  if (!parent_final) return false;
+  if (parent.ends_with(L':')) parent += L'\\';  // without it, the volume itself
+  // The caller may reach the root through links: where the parent really is
+  // decides where the root has to be.
+  std::optional<Location> parent_location;
+  if (const UniqueHandle handle = open_path(parent, FILE_READ_ATTRIBUTES, 0)) {
+    parent_location = location_of(handle.get());
+  }
+  if (!parent_location) return false;
 
-  std::vector<std::wstring> folders;
-  remove_entry(join(*parent_final, root->cFileName), root->dwFileAttributes, folders);
-  for (const std::wstring& folder : folders) delete_folder(folder);
+  std::vector<Folder> folders;
+  remove_entry(join(parent, root->cFileName), child_location(*parent_location, root->cFileName),
+               root->dwFileAttributes, folders);
+  for (Folder& folder : folders) delete_folder(std::move(folder));
   return !exists(*full);
 }
 

@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,11 +46,13 @@ inline void write_file(const std::wstring& path, const std::string& content, DWO
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                            nullptr);
+  const BOOL ok =
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   CloseHandle(file);
   ASSERT_TRUE(ok);
-  if (attributes != 0) ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+  if (attributes != 0) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+  }
 }
 
 inline std::optional<std::string> read_file(const std::wstring& path) {
@@ -121,8 +121,8 @@ class FileTreeTest : public ::testing::Test {
   // Makes `link` a symbolic link to `target` (a folder or a file).
   LinkKind make_link(const std::wstring& link, const std::wstring& target) {
     const bool folder = is_directory(target);
-    const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
-                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    const DWORD flags =
+        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) {
       const DWORD attributes = GetFileAttributesW(link.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -138,6 +138,24 @@ class FileTreeTest : public ::testing::Test {
     host_links_.push_back(link);
     return LinkKind::Host;
   }
+
+  // Folders and files outside the tree that links inside it point at.
+  void make_outside() {
+    make_dir(path(L"outside"));
+    make_dir(path(L"outside\\linked"));
+    write_file(path(L"outside\\linked\\keep.txt"), "folder content");
+    write_file(path(L"outside\\keep.txt"), "file content");
+  }
+
+  void expect_outside_intact() {
+    EXPECT_EQ(read_file(path(L"outside\\linked\\keep.txt")), "folder content");
+    EXPECT_EQ(read_file(path(L"outside\\keep.txt")), "file content");
+    EXPECT_EQ(list_tree(path(L"outside")),
+              (std::set<std::wstring>{L"linked", L"linked\\keep.txt", L"keep.txt"}));
+  }
+
+  // A host link that the code under test moved elsewhere.
+  void track_host_link(const std::wstring& link) { host_links_.push_back(link); }
 
   std::wstring base_;
 
