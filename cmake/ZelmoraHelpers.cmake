@@ -11,8 +11,7 @@ function(zm_target_defaults target)
   endif()
 endfunction()
 
-# A portable library: never includes <windows.h>, built in both builds.
-function(zm_portable_library name)
+function(_zm_static_library name)
   cmake_parse_arguments(A "" "INCLUDE_ROOT" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   zm_target_defaults(${name})
@@ -21,25 +20,19 @@ function(zm_portable_library name)
   endif()
   target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(NOT ZM_WINDOWS)
-    # The native build is where the "no windows.h" rule is checked.
-    target_compile_definitions(${name} PRIVATE ZM_PORTABLE_ONLY)
-  endif()
+endfunction()
+
+# A portable library: never includes <windows.h>, built in both builds (the
+# native build, which has no <windows.h>, is where that rule is enforced).
+function(zm_portable_library name)
+  _zm_static_library(${name} ${ARGN})
 endfunction()
 
 # A Win32 adapter library: Windows build only.
 function(zm_win_library name)
-  cmake_parse_arguments(A "" "INCLUDE_ROOT" "SOURCES;DEPS" ${ARGN})
-  if(NOT ZM_WINDOWS)
-    return()
+  if(ZM_WINDOWS)
+    _zm_static_library(${name} ${ARGN})
   endif()
-  add_library(${name} STATIC ${A_SOURCES})
-  zm_target_defaults(${name})
-  if(NOT A_INCLUDE_ROOT)
-    set(A_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  endif()
-  target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
 # A native unit-test executable; every case becomes its own CTest test.
