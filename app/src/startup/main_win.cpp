@@ -14,6 +14,7 @@
 #include "startup/cmdline.hpp"
 #include "startup/product.hpp"
 #include "startup/seams_win.hpp"
+#include "sys/handles_win.hpp"
 #include "sys/leftover_win.hpp"
 #include "text/wide.hpp"
 #include "wnd/main_window_win.hpp"
@@ -22,13 +23,6 @@ namespace zm {
 namespace {
 
 constexpr int kMaxMessageLoopFailures = 100;
-
-struct HandleCloser {
-  void operator()(HANDLE h) const {
-    if (h) CloseHandle(h);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 std::optional<std::string> executable_path() {
   std::wstring buf(MAX_PATH, L'\0');

@@ -1,4 +1,5 @@
 #include "sys/leftover_win.hpp"
+#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -19,11 +20,6 @@ namespace zm {
 namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows file names are UTF-16");
-
-struct FindCloser {
-  void operator()(HANDLE handle) const noexcept { FindClose(handle); }
-};
-using UniqueFind = std::unique_ptr<void, FindCloser>;
 
 // Folder names as Windows spells them, so nothing is lost by the trip
 // through UTF-8.

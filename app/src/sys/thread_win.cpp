@@ -1,4 +1,5 @@
 #include "sys/thread_win.hpp"
+#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -16,11 +17,6 @@ namespace zm {
 namespace {
 
 using Body = std::function<void()>;
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 unsigned __stdcall thread_main(void* raw) {
   // The spawning side gave up ownership when the thread started.

@@ -1,4 +1,5 @@
 #include "sys/tree_delete_win.hpp"
+#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -11,16 +12,6 @@
 
 namespace zm {
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-struct FindCloser {
-  void operator()(HANDLE handle) const noexcept { FindClose(handle); }
-};
-using UniqueFind = std::unique_ptr<void, FindCloser>;
 
 struct Entry {
   std::wstring name;
