@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/message_box_win.hpp"
+#include "i18n/language.hpp"
 #include "prefs/prefs.hpp"
 #include "prefs/registry_store_win.hpp"
 #include "startup/app_state.hpp"
@@ -41,6 +43,14 @@ std::optional<std::string> executable_path() {
 std::vector<std::u16string> command_line_args() {
   const wchar_t* raw = GetCommandLineW();
   return split_command_line(raw ? as_u16(raw) : std::u16string_view{});
+}
+
+// The user's default locale name, for the language when nothing else says.
+std::optional<std::u16string> user_locale_name() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};  // 85 units
+  const int n = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+  if (n <= 0) return std::nullopt;
+  return std::u16string(as_u16(std::wstring_view(name, static_cast<std::size_t>(n - 1))));
 }
 
 HWND find_main_window() {
@@ -90,7 +100,7 @@ int run(HINSTANCE instance) {
   const std::vector<std::u16string> args = command_line_args();
   const Switches switches = parse_switches(args);
   RegistryStore store;
-  const std::string language = seam_resolve_language(args, read_pref_string(store, "language", ""));
+  const std::string language = resolve_language(args, read_pref_string(store, "language", ""), user_locale_name);
 
   // 3-4: crash reporter, and its end-to-end test.
   seam_install_crash_reporter(language);
@@ -154,6 +164,7 @@ int run(HINSTANCE instance) {
     return 0;
   }
   ui().main_window = window;
+  vantlib::set_dialog_owner_candidate(window);
   ChangeWindowMessageFilterEx(window, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   size_main_window(window, area);
   {
@@ -190,6 +201,7 @@ int run(HINSTANCE instance) {
   }
 
   // 28.
+  vantlib::set_dialog_owner_candidate(nullptr);
   seam_release_main_view();
   ui() = UiGlobals{};
   return 0;

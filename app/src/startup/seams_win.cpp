@@ -2,8 +2,6 @@
 
 namespace zm {
 
-std::string seam_resolve_language(const std::vector<std::u16string>&, const std::string&) { return "en"; }
-std::string seam_tr(const std::string& key, const std::string&) { return key; }
 void seam_install_crash_reporter(const std::string&) {}
 std::vector<std::string> seam_ocr_languages() { return {}; }
 void seam_caption_dark_mode_off() {}

@@ -10,13 +10,6 @@
 
 namespace zm {
 
-// Message table and languages: resolves --lang, the stored preference and the
-// user locale. Until the table exists every run is in English.
-std::string seam_resolve_language(const std::vector<std::u16string>& args, const std::string& stored);
-// Message table: the text of a message key in a language (the key itself when
-// the table has no row for it, which is what a missing row gives anyway).
-std::string seam_tr(const std::string& key, const std::string& language);
-
 // Crash reporter: installed once with the product's configuration.
 void seam_install_crash_reporter(const std::string& language);
 

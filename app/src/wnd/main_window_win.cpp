@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "dialog/message_box_win.hpp"
+#include "i18n/language.hpp"
 #include "startup/product.hpp"
 #include "startup/seams_win.hpp"
 #include "text/wide.hpp"
@@ -11,11 +13,10 @@
 namespace zm {
 namespace {
 
-void show_message(AppState& state, const std::string& key) {
-  const std::wstring text = to_wide(seam_tr(key, state.language));
-  const std::wstring title = to_wide(kProductName);
-  HWND owner = ui().main_window && IsWindowVisible(ui().main_window) ? ui().main_window : nullptr;
-  MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION | (owner ? 0 : MB_TOPMOST));
+// The message dialog with the product name as its title.
+void show_message(AppState& state, std::string_view key) {
+  const std::wstring title = to_wide(tr_title(kProductName, state.language));
+  (void)vantlib::message_box(title, to_wide(tr(key, state.language)), vantlib::IconKind::Information, true, false);
 }
 
 void remove_tray_icon(HWND window) {

@@ -1,0 +1,204 @@
+// Real message boxes under Wine: the test finds the dialog window, reads its
+// buttons and presses them, as a user would.
+#include "dialog/message_box_win.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantlib {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Button {
+  HWND hwnd;
+  int id;
+  std::wstring text;
+};
+
+struct FoundDialog {
+  HWND hwnd = nullptr;
+  std::vector<Button> buttons;
+};
+
+void pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The dialog titled `title` of this process, once it exists.
+FoundDialog wait_for_dialog(const std::wstring& title) {
+  FoundDialog found;
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < end) {
+    pump();
+    HWND w = FindWindowW(L"#32770", title.c_str());
+    if (w && IsWindowVisible(w)) {
+      found.hwnd = w;
+      EnumChildWindows(
+          w,
+          [](HWND child, LPARAM lp) -> BOOL {
+            wchar_t cls[32] = {};
+            GetClassNameW(child, cls, 32);
+            if (std::wstring(cls) == L"Button" && IsWindowVisible(child)) {
+              wchar_t text[64] = {};
+              GetWindowTextW(child, text, 64);
+              reinterpret_cast<FoundDialog*>(lp)->buttons.push_back({child, GetDlgCtrlID(child), text});
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&found));
+      return found;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return found;
+}
+
+const Button* button(const FoundDialog& d, int id) {
+  for (const auto& b : d.buttons) {
+    if (b.id == id) return &b;
+  }
+  return nullptr;
+}
+
+// Shows a box on a worker thread (it is modal) and hands back its answer.
+std::future<std::expected<bool, DialogError>> show_async(std::wstring title, bool ok_only, bool default_no,
+                                                         DWORD* thread_id = nullptr) {
+  std::promise<DWORD> tid;
+  auto tid_future = tid.get_future();
+  auto result = std::async(std::launch::async, [title, ok_only, default_no, p = std::move(tid)]() mutable {
+    p.set_value(GetCurrentThreadId());
+    return message_box(title, L"Body text", IconKind::Question, ok_only, default_no);
+  });
+  const DWORD id = tid_future.get();
+  if (thread_id) *thread_id = id;
+  return result;
+}
+
+std::expected<bool, DialogError> wait_result(std::future<std::expected<bool, DialogError>>& f) {
+  while (f.wait_for(20ms) != std::future_status::ready) pump();
+  return f.get();
+}
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_dialog_owner_candidate(nullptr); }
+};
+
+TEST_F(MessageBoxTest, OkOnlyShowsOneOkButtonAndReturnsTrue) {
+  auto answer = show_async(L"Zelmora ok", true, false);
+  const FoundDialog d = wait_for_dialog(L"Zelmora ok");
+  ASSERT_NE(d.hwnd, nullptr);
+  ASSERT_EQ(d.buttons.size(), 1u);
+  EXPECT_EQ(d.buttons[0].id, IDOK);
+  SendMessageW(d.buttons[0].hwnd, BM_CLICK, 0, 0);
+  const auto r = wait_result(answer);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(*r);
+}
+
+TEST_F(MessageBoxTest, YesNoIsTrueOnlyForYes) {
+  struct Case { int press; bool want; };
+  for (const Case c : {Case{IDYES, true}, Case{IDNO, false}}) {
+    auto answer = show_async(L"Zelmora yes no", false, false);
+    const FoundDialog d = wait_for_dialog(L"Zelmora yes no");
+    ASSERT_NE(d.hwnd, nullptr);
+    ASSERT_EQ(d.buttons.size(), 2u);
+    ASSERT_NE(button(d, IDYES), nullptr);
+    ASSERT_NE(button(d, IDNO), nullptr);
+    SendMessageW(button(d, c.press)->hwnd, BM_CLICK, 0, 0);
+    const auto r = wait_result(answer);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, c.want) << "pressed " << c.press;
+  }
+}
+
+TEST_F(MessageBoxTest, DefaultNoPutsTheFocusOnNo) {
+  for (const bool default_no : {true, false}) {
+    DWORD tid = 0;
+    auto answer = show_async(L"Zelmora focus", false, default_no, &tid);
+    const FoundDialog d = wait_for_dialog(L"Zelmora focus");
+    ASSERT_NE(d.hwnd, nullptr);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    HWND focus = nullptr;
+    for (int i = 0; i < 50 && !focus; ++i) {
+      if (GetGUIThreadInfo(tid, &info)) focus = info.hwndFocus;
+      if (!focus) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(focus), default_no ? IDNO : IDYES) << "default_no " << default_no;
+    SendMessageW(button(d, IDNO)->hwnd, BM_CLICK, 0, 0);
+    const auto r = wait_result(answer);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(*r);
+  }
+}
+
+class MainWindow {
+ public:
+  MainWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZmDialogTestMain";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, L"ZmDialogTestMain", L"main", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  }
+  ~MainWindow() { DestroyWindow(hwnd_); }
+  HWND get() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+TEST_F(MessageBoxTest, OwnedByTheVisibleMainWindowOtherwiseOwnerlessAndTopmost) {
+  MainWindow main;
+  ASSERT_NE(main.get(), nullptr);
+  set_dialog_owner_candidate(main.get());
+
+  struct Case { const char* state; int show; bool owned; };
+  const Case cases[] = {{"visible", SW_SHOWNORMAL, true}, {"hidden", SW_HIDE, false}, {"minimised", SW_MINIMIZE, false}};
+  for (const auto& c : cases) {
+    ShowWindow(main.get(), c.show);
+    pump();
+    auto answer = show_async(L"Zelmora owner", true, false);
+    const FoundDialog d = wait_for_dialog(L"Zelmora owner");
+    ASSERT_NE(d.hwnd, nullptr) << c.state;
+    EXPECT_EQ(GetWindow(d.hwnd, GW_OWNER), c.owned ? main.get() : nullptr) << c.state;
+    EXPECT_TRUE(GetWindowLongW(d.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.state;
+    SendMessageW(d.buttons.at(0).hwnd, BM_CLICK, 0, 0);
+    wait_result(answer);
+  }
+}
+
+TEST(MessageBoxStyle, MapsIconsAndButtons) {
+  struct Case { IconKind icon; bool ok_only; bool default_no; UINT want; };
+  const UINT always = MB_SETFOREGROUND | MB_TOPMOST;
+  const Case cases[] = {
+      {IconKind::None, true, false, always | MB_OK},
+      {IconKind::Information, true, true, always | MB_OK | MB_ICONINFORMATION},
+      {IconKind::Warning, false, false, always | MB_YESNO | MB_ICONWARNING},
+      {IconKind::Error, false, true, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONERROR},
+      {IconKind::Question, false, true, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION},
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_box_style(c.icon, c.ok_only, c.default_no), c.want);
+}
+
+TEST(TaskDialogEntry, ResolvedOnceAndStable) {
+  const auto first = task_dialog_entry();
+  EXPECT_EQ(task_dialog_entry(), first);
+}
+
+}  // namespace
+}  // namespace vantlib
