@@ -158,7 +158,7 @@ int run(HINSTANCE instance) {
   }
 
   // 20-23: the main window.
-  HWND window = create_main_window(instance, area);
+  HWND window = create_main_window(instance, area, language);
   if (!window) {
     ui() = UiGlobals{};
     return 0;

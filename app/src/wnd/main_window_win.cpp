@@ -134,9 +134,9 @@ bool register_main_window_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0;
 }
 
-HWND create_main_window(HINSTANCE instance, AreaKind area) {
+HWND create_main_window(HINSTANCE instance, AreaKind area, std::string_view language) {
   const std::wstring cls(kMainWindowClass.begin(), kMainWindowClass.end());
-  const std::wstring title = to_wide(kProductName);
+  const std::wstring title = to_wide(tr_title(kProductName, language));
   const int height = area == AreaKind::ColorPicker ? kMainHeightColorPickerCss : kMainHeightCss;
   return CreateWindowExW(0, cls.c_str(), title.c_str(), WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                          kMainWidthCss, height, nullptr, nullptr, instance, nullptr);

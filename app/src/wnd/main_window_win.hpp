@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "startup/app_state.hpp"
 
@@ -32,7 +33,7 @@ struct UiGlobals {
 UiGlobals& ui();
 
 bool register_main_window_class(HINSTANCE instance);
-HWND create_main_window(HINSTANCE instance, AreaKind area);
+HWND create_main_window(HINSTANCE instance, AreaKind area, std::string_view language);
 // Client area of 200 x 210 (290 for the colour picker) CSS pixels plus the
 // caption, centred in the work area of the nearest monitor.
 void size_main_window(HWND window, AreaKind area);
