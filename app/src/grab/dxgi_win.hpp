@@ -1,0 +1,88 @@
+#pragma once
+// Reading the screen through desktop duplication (DXGI and Direct3D 11).
+// Every failure here is quiet: callers fall back to GDI.
+#include <windows.h>
+
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "grab/geometry.hpp"
+
+namespace zm {
+
+// The one owner of a COM interface pointer: releases it when dropped.
+template <typename T>
+class ComOwner {
+ public:
+  ComOwner() = default;
+  explicit ComOwner(T* adopted) : ptr_(adopted) {}
+  ~ComOwner() { reset(); }
+  ComOwner(const ComOwner&) = delete;
+  ComOwner& operator=(const ComOwner&) = delete;
+  ComOwner(ComOwner&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  ComOwner& operator=(ComOwner&& other) noexcept {
+    if (this != &other) {
+      reset();
+      ptr_ = std::exchange(other.ptr_, nullptr);
+    }
+    return *this;
+  }
+
+  T* get() const { return ptr_; }
+  T* operator->() const { return ptr_; }
+  explicit operator bool() const { return ptr_ != nullptr; }
+
+  // For out-parameters: drops what is held and hands out the slot.
+  T** put() {
+    reset();
+    return &ptr_;
+  }
+  void reset() {
+    if (ptr_) std::exchange(ptr_, nullptr)->Release();
+  }
+  // A second owner of the same object (one more reference).
+  ComOwner share() const {
+    if (ptr_) ptr_->AddRef();
+    return ComOwner(ptr_);
+  }
+
+ private:
+  T* ptr_ = nullptr;
+};
+
+// One monitor being duplicated. Outputs of the same adapter share its device
+// and context (each entry holds its own reference).
+struct DuplicatedOutput {
+  ComOwner<IDXGIOutputDuplication> duplication;
+  ComOwner<ID3D11Device> device;
+  ComOwner<ID3D11DeviceContext> context;
+  Rect desktop;
+  ComOwner<ID3D11Texture2D> staging;  // absent until this output's first frame was copied
+};
+
+// Every monitor attached to the desktop, in the order adapters and then their
+// outputs are enumerated. Owns all its COM objects.
+struct DuplicationSet {
+  std::vector<DuplicatedOutput> outputs;
+};
+
+// Duplicates every attached monitor and waits (at most 500 ms) until each has
+// delivered a first image. Nothing when any monitor cannot be duplicated
+// (rotated monitors, the secure desktop, too many duplications, no support).
+std::optional<DuplicationSet> open_duplication();
+
+// Takes the newest image of every output that changed, waiting at most
+// `timeout_ms` for each. False leaves the set unusable.
+bool acquire_frames(DuplicationSet& set, std::uint32_t timeout_ms);
+
+// Copies `rect` out of the outputs' latest images into `dest`
+// (rect.width() * rect.height() * 4 bytes); parts on no monitor come out black.
+bool copy_from_duplication(DuplicationSet& set, const Rect& rect, std::span<std::uint8_t> dest);
+
+}  // namespace zm

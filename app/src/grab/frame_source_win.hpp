@@ -1,0 +1,60 @@
+#pragma once
+// The recording frame source on Windows: the performance counter as its
+// clock, desktop duplication or GDI as its screen, the system pointer.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "grab/dxgi_win.hpp"
+#include "grab/frame_source.hpp"
+#include "sys/handles_win.hpp"
+
+namespace zm {
+
+// Now in 100-ns ticks of the performance counter: the clock of a session's
+// start time and of the frame schedule.
+std::uint64_t performance_ticks();
+
+class QpcFrameClock final : public FrameClock {
+ public:
+  QpcFrameClock();
+  ~QpcFrameClock() override;
+  QpcFrameClock(const QpcFrameClock&) = delete;
+  QpcFrameClock& operator=(const QpcFrameClock&) = delete;
+
+  std::uint64_t now_ticks() override;
+  void sleep_us(std::uint32_t microseconds) override;
+  void begin_precise_timing() override;
+  void end_precise_timing() override;
+
+ private:
+  UniqueHandle timer_;  // null: sleeps fall back to whole milliseconds
+  bool precise_ = false;
+};
+
+// Desktop duplication while it works, GDI otherwise. Owns the duplication set.
+class Win32ScreenReader final : public ScreenReader {
+ public:
+  bool open_duplication() override;
+  void close_duplication() override;
+  bool acquire_frames() override;
+  bool copy_from_duplication(const Rect& rect, std::span<std::uint8_t> dest) override;
+  bool grab_gdi(const Rect& rect, std::span<std::uint8_t> dest) override;
+
+ private:
+  std::optional<DuplicationSet> set_;
+};
+
+class Win32PointerOverlay final : public PointerOverlay {
+ public:
+  void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) override;
+};
+
+// Runs the frame source on a new detached thread (2 MiB stack) and returns at
+// once. Nothing is joined: the session learns the end from the End message
+// and the stop flag, which the frame source sets as its last act.
+void start_frame_source(FrameSourceParams params);
+
+}  // namespace zm

@@ -1,0 +1,94 @@
+#include "grab/gdi_win.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "grab/screen_win.hpp"
+
+namespace zm {
+
+std::optional<TopDownDib> create_top_down_dib(HDC dc, std::int32_t width, std::int32_t height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // negative: rows run top to bottom like Image
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return std::nullopt;
+  return TopDownDib{std::move(bitmap), static_cast<std::uint8_t*>(bits)};
+}
+
+namespace {
+
+// The pointer goes in while the memory DC is still open, so it is composed
+// over the copied pixels exactly as the screen composes it.
+void draw_pointer_into(HDC dc, const Rect& rect) {
+  CURSORINFO cursor{};
+  cursor.cbSize = sizeof cursor;
+  if (!GetCursorInfo(&cursor) || !cursor.hCursor || !(cursor.flags & CURSOR_SHOWING)) return;
+  int x = cursor.ptScreenPos.x - rect.left;
+  int y = cursor.ptScreenPos.y - rect.top;
+  ICONINFO icon{};
+  if (GetIconInfo(cursor.hCursor, &icon)) {
+    x -= static_cast<int>(icon.xHotspot);
+    y -= static_cast<int>(icon.yHotspot);
+    if (icon.hbmMask) DeleteObject(icon.hbmMask);
+    if (icon.hbmColor) DeleteObject(icon.hbmColor);
+  }
+  DrawIconEx(dc, x, y, cursor.hCursor, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+}  // namespace
+
+bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> dest) {
+  const std::int64_t w = rect.width();
+  const std::int64_t h = rect.height();
+  if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  const auto bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  if (dest.size() != bytes) return false;
+
+  const ScreenDc screen;
+  if (!screen) return false;
+  const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  if (!memory) return false;
+  const auto dib = create_top_down_dib(memory.get(), static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+  if (!dib) return false;
+
+  const SelectedObject selected(memory.get(), dib->bitmap.get());
+  if (!selected.ok()) return false;
+  // Only the part on the virtual screen is copied: some display drivers
+  // (Wine's among them) return nothing at all for a source that reaches past
+  // the screen. The part on no monitor stays black, as duplication leaves it.
+  const std::optional<Rect> visible = intersect(rect, virtual_screen_rect());
+  if (visible != rect) std::memset(dib->bits, 0, bytes);
+  // CAPTUREBLT brings layered windows into the picture.
+  if (visible && !BitBlt(memory.get(), visible->left - rect.left, visible->top - rect.top,
+                         static_cast<int>(visible->width()), static_cast<int>(visible->height()), screen.get(),
+                         visible->left, visible->top, SRCCOPY | CAPTUREBLT)) {
+    GdiFlush();
+    return false;
+  }
+  if (draw_pointer) draw_pointer_into(memory.get(), rect);
+  GdiFlush();
+  std::memcpy(dest.data(), dib->bits, bytes);
+  return true;
+}
+
+std::optional<Image> grab_gdi(const Rect& rect, bool draw_pointer) {
+  const std::int64_t w = rect.width();
+  const std::int64_t h = rect.height();
+  if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
+  Image image;
+  image.width = static_cast<std::uint32_t>(w);
+  image.height = static_cast<std::uint32_t>(h);
+  image.pixels.resize(image.stride() * image.height);
+  if (!grab_gdi_into(rect, draw_pointer, image.pixels)) return std::nullopt;
+  return image;
+}
+
+}  // namespace zm

@@ -1,0 +1,144 @@
+#include "grab/screen_win.hpp"
+
+#include <dwmapi.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "grab/gdi_win.hpp"
+
+namespace zm {
+
+Rect virtual_screen_rect() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  return Rect{left, top, left + width, top + height};
+}
+
+Point cursor_pos() {
+  POINT p{};
+  if (!GetCursorPos(&p)) return Point{};
+  return Point{p.x, p.y};
+}
+
+std::uint32_t pixel_at_cursor() {
+  const Point p = cursor_pos();
+  const ScreenDc screen;
+  if (!screen) return CLR_INVALID;
+  return GetPixel(screen.get(), p.x, p.y);
+}
+
+Rect window_frame_rect(HWND window) { return window_rects(window).frame; }
+
+WindowRects window_rects(HWND window) {
+  RECT outer{};
+  if (!GetWindowRect(window, &outer)) outer = RECT{};
+  WindowRects rects{to_rect(outer), to_rect(outer)};
+  // Without composition, and for child controls, DWM has no answer; the
+  // window rectangle is then the visible frame.
+  RECT frame{};
+  if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame))) {
+    rects.frame = to_rect(frame);
+  }
+  return rects;
+}
+
+namespace {
+
+Rect monitor_under_pointer() {
+  const Point p = cursor_pos();
+  HMONITOR monitor = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  // The whole monitor, taskbar included: a full-screen capture shows what the user sees.
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return virtual_screen_rect();
+  return to_rect(info.rcMonitor);
+}
+
+}  // namespace
+
+Rect resolve_target(const CaptureTarget& target) {
+  HWND window = nullptr;
+  switch (target.kind) {
+    case CaptureTarget::Kind::Explicit:
+      return target.rect;
+    case CaptureTarget::Kind::MonitorUnderPointer:
+      return monitor_under_pointer();
+    case CaptureTarget::Kind::ForegroundWindow:
+      window = GetForegroundWindow();
+      break;
+    case CaptureTarget::Kind::WindowUnderPointer: {
+      // The innermost child: a control of another program is a target of its own.
+      const Point p = cursor_pos();
+      window = WindowFromPoint(POINT{p.x, p.y});
+      break;
+    }
+  }
+  if (!window) return monitor_under_pointer();
+  return window_frame_rect(window);
+}
+
+void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) {
+  const std::int64_t buffer_w = rect.width();
+  const std::int64_t buffer_h = rect.height();
+  if (buffer_w <= 0 || buffer_h <= 0) return;
+  if (pixels.size() / 4 / static_cast<std::uint64_t>(buffer_w) < static_cast<std::uint64_t>(buffer_h)) return;
+
+  CURSORINFO cursor{};
+  cursor.cbSize = sizeof cursor;
+  if (!GetCursorInfo(&cursor) || !cursor.hCursor || !(cursor.flags & CURSOR_SHOWING)) return;
+
+  ICONINFO icon{};
+  if (!GetIconInfo(cursor.hCursor, &icon)) return;
+  std::int64_t image_w = 0;
+  std::int64_t image_h = 0;
+  BITMAP bitmap{};
+  if (icon.hbmColor && GetObjectW(icon.hbmColor, sizeof bitmap, &bitmap)) {
+    image_w = bitmap.bmWidth;
+    image_h = bitmap.bmHeight;
+  } else if (icon.hbmMask && GetObjectW(icon.hbmMask, sizeof bitmap, &bitmap)) {
+    // A monochrome pointer keeps its AND and XOR masks one above the other.
+    image_w = bitmap.bmWidth;
+    image_h = bitmap.bmHeight / 2;
+  }
+  if (icon.hbmMask) DeleteObject(icon.hbmMask);
+  if (icon.hbmColor) DeleteObject(icon.hbmColor);
+
+  const std::int64_t x0 = std::int64_t{cursor.ptScreenPos.x} - icon.xHotspot - rect.left;
+  const std::int64_t y0 = std::int64_t{cursor.ptScreenPos.y} - icon.yHotspot - rect.top;
+  const std::int64_t row_begin = std::max<std::int64_t>(y0, 0);
+  const std::int64_t row_end = std::min(buffer_h, y0 + image_h);
+  const std::int64_t col_begin = std::max<std::int64_t>(x0, 0);
+  const std::int64_t col_end = std::min(buffer_w, x0 + image_w);
+  if (row_begin >= row_end || col_begin >= col_end) return;
+
+  const UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  if (!memory) return;
+  const auto dib = create_top_down_dib(memory.get(), static_cast<std::int32_t>(image_w), static_cast<std::int32_t>(image_h));
+  if (!dib) return;
+  const SelectedObject selected(memory.get(), dib->bitmap.get());
+  if (!selected.ok()) return;
+
+  // The pointer is drawn over the real pixels behind it, so the DIB first
+  // receives the part of the picture it covers.
+  const auto run = static_cast<std::size_t>(col_end - col_begin) * 4;
+  const auto buffer_offset = [&](std::int64_t row) {
+    return static_cast<std::size_t>(row * buffer_w + col_begin) * 4;
+  };
+  const auto dib_offset = [&](std::int64_t row) {
+    return static_cast<std::size_t>((row - y0) * image_w + (col_begin - x0)) * 4;
+  };
+  for (std::int64_t row = row_begin; row < row_end; ++row) {
+    std::memcpy(dib->bits + dib_offset(row), pixels.data() + buffer_offset(row), run);
+  }
+  DrawIconEx(memory.get(), 0, 0, cursor.hCursor, 0, 0, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  for (std::int64_t row = row_begin; row < row_end; ++row) {
+    std::memcpy(pixels.data() + buffer_offset(row), dib->bits + dib_offset(row), run);
+  }
+}
+
+}  // namespace zm

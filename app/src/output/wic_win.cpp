@@ -1,0 +1,182 @@
+#include "output/wic_win.hpp"
+
+#include <windows.h>
+
+#include <oleauto.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "output/com_win.hpp"
+#include "output/system_text_win.hpp"
+
+namespace zm {
+namespace {
+
+using Failure = std::unexpected<ErrorText>;
+
+Failure failure(HRESULT hr) { return Failure(com_error_text(hr)); }
+
+const GUID& container_format(WicFormat format) {
+  switch (format) {
+    case WicFormat::Jpeg:
+      return GUID_ContainerFormatJpeg;
+    case WicFormat::Gif:
+      return GUID_ContainerFormatGif;
+    case WicFormat::Bmp:
+      return GUID_ContainerFormatBmp;
+    case WicFormat::Png:
+      break;
+  }
+  return GUID_ContainerFormatPng;
+}
+
+// What the frame is asked to store. PNG and JPEG get no alpha channel: the
+// fourth byte of a capture is not an alpha value.
+WICPixelFormatGUID frame_pixel_format(WicFormat format) {
+  switch (format) {
+    case WicFormat::Bmp:
+      return GUID_WICPixelFormat32bppBGR;
+    case WicFormat::Gif:
+      return GUID_WICPixelFormat8bppIndexed;
+    case WicFormat::Png:
+    case WicFormat::Jpeg:
+      break;
+  }
+  return GUID_WICPixelFormat24bppBGR;
+}
+
+// A successful call that hands back no interface is a failure too.
+template <typename T>
+HRESULT require(HRESULT hr, const ComPtr<T>& result) {
+  if (SUCCEEDED(hr) && !result) return E_POINTER;
+  return hr;
+}
+
+HRESULT write_jpeg_quality(IPropertyBag2& options, std::uint32_t quality_percent) {
+  wchar_t name[] = L"ImageQuality";
+  PROPBAG2 option{};
+  option.pstrName = name;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_R4;
+  value.fltVal = static_cast<float>(quality_percent) / 100.0f;
+  return options.Write(1, &option, &value);
+}
+
+HRESULT write_gif_frame(IWICImagingFactory& factory, IWICBitmap& source, IWICBitmapFrameEncode& frame,
+                        WICRect& whole) {
+  ComPtr<IWICPalette> palette;
+  HRESULT hr = require(factory.CreatePalette(palette.put()), palette);
+  if (FAILED(hr)) return hr;
+  hr = palette->InitializeFromBitmap(&source, 256, FALSE);
+  if (FAILED(hr)) return hr;
+  ComPtr<IWICFormatConverter> converter;
+  hr = require(factory.CreateFormatConverter(converter.put()), converter);
+  if (FAILED(hr)) return hr;
+  hr = converter->Initialize(&source, GUID_WICPixelFormat8bppIndexed, WICBitmapDitherTypeErrorDiffusion,
+                             palette.get(), 0.0, WICBitmapPaletteTypeCustom);
+  if (FAILED(hr)) return hr;
+  hr = frame.SetPalette(palette.get());
+  if (FAILED(hr)) return hr;
+  return frame.WriteSource(converter.get(), &whole);
+}
+
+std::expected<Bytes, ErrorText> read_all(IStream& stream) {
+  const LARGE_INTEGER start{};
+  ULARGE_INTEGER end{};
+  HRESULT hr = stream.Seek(start, STREAM_SEEK_END, &end);
+  if (FAILED(hr)) return failure(hr);
+  if (end.QuadPart > SIZE_MAX) return std::unexpected(system_message_text(static_cast<DWORD>(E_OUTOFMEMORY)));
+  hr = stream.Seek(start, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return failure(hr);
+  Bytes bytes(static_cast<std::size_t>(end.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ULONG want = static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, ULONG_MAX));
+    ULONG got = 0;
+    hr = stream.Read(bytes.data() + done, want, &got);
+    if (FAILED(hr)) return failure(hr);
+    if (got == 0) return std::unexpected(system_message_text(static_cast<DWORD>(STG_E_READFAULT)));
+    done += got;
+  }
+  return bytes;
+}
+
+// Everything that holds interfaces lives in here, so that all of them are
+// released before the caller leaves the apartment.
+std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicFormat format,
+                                                    std::uint32_t quality_percent) {
+  if (image.pixels.size() > UINT_MAX || image.width > INT_MAX / 4 || image.height > INT_MAX) {
+    return std::unexpected(system_message_text(static_cast<DWORD>(E_INVALIDARG)));
+  }
+  // A description left behind by an earlier failure on this thread must not
+  // be taken for ours.
+  SetErrorInfo(0, nullptr);
+  ComPtr<IWICImagingFactory> factory;
+  HRESULT hr = require(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory, factory.put_void()),
+                       factory);
+  if (FAILED(hr)) return failure(hr);
+
+  // The bitmap only borrows the pixels; WIC never writes through it here.
+  ComPtr<IWICBitmap> source;
+  hr = require(factory->CreateBitmapFromMemory(image.width, image.height, GUID_WICPixelFormat32bppBGR,
+                                               static_cast<UINT>(image.stride()),
+                                               static_cast<UINT>(image.pixels.size()),
+                                               const_cast<BYTE*>(image.pixels.data()), source.put()),
+               source);
+  if (FAILED(hr)) return failure(hr);
+
+  ComPtr<IStream> stream;
+  *stream.put() = SHCreateMemStream(nullptr, 0);
+  if (!stream) return std::unexpected(system_message_text(GetLastError()));
+
+  ComPtr<IWICBitmapEncoder> encoder;
+  hr = require(factory->CreateEncoder(container_format(format), nullptr, encoder.put()), encoder);
+  if (FAILED(hr)) return failure(hr);
+  hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+  if (FAILED(hr)) return failure(hr);
+
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  hr = require(encoder->CreateNewFrame(frame.put(), options.put()), frame);
+  if (FAILED(hr)) return failure(hr);
+  if (format == WicFormat::Jpeg && options) {
+    hr = write_jpeg_quality(*options.get(), quality_percent);
+    if (FAILED(hr)) return failure(hr);
+  }
+  hr = frame->Initialize(options.get());
+  if (FAILED(hr)) return failure(hr);
+  hr = frame->SetSize(image.width, image.height);
+  if (FAILED(hr)) return failure(hr);
+  // The encoder may answer with a format of its own; it converts to it.
+  WICPixelFormatGUID pixel_format = frame_pixel_format(format);
+  hr = frame->SetPixelFormat(&pixel_format);
+  if (FAILED(hr)) return failure(hr);
+
+  WICRect whole{0, 0, static_cast<INT>(image.width), static_cast<INT>(image.height)};
+  if (format == WicFormat::Gif) {
+    hr = write_gif_frame(*factory.get(), *source.get(), *frame.get(), whole);
+  } else {
+    hr = frame->WriteSource(source.get(), &whole);
+  }
+  if (FAILED(hr)) return failure(hr);
+  hr = frame->Commit();
+  if (FAILED(hr)) return failure(hr);
+  hr = encoder->Commit();
+  if (FAILED(hr)) return failure(hr);
+  return read_all(*stream.get());
+}
+
+}  // namespace
+
+std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent) {
+  const ComApartment apartment;
+  return encode_in_apartment(image, format, quality_percent);
+}
+
+}  // namespace zm

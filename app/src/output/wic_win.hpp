@@ -1,0 +1,19 @@
+#pragma once
+// PNG, JPEG, GIF and BMP files through Windows Imaging Component.
+#include <cstdint>
+#include <expected>
+
+#include "image/image.hpp"
+#include "output/output.hpp"
+
+namespace zm {
+
+// The complete file for the picture. The fourth byte of every pixel is
+// ignored: PNG and JPEG are written as 24-bit colour, BMP as 32 bits per
+// pixel, GIF with one palette of at most 256 colours taken from the picture
+// (error-diffusion dithered). `quality_percent` matters for JPEG only.
+// Failure: the system's text for the failing call. Enters COM (single-threaded
+// apartment) for the duration of the call.
+std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent);
+
+}  // namespace zm
