@@ -2,7 +2,6 @@
 
 #include <oleauto.h>
 
-#include <cstdio>
 #include <string_view>
 
 #include "output/com_win.hpp"
@@ -23,25 +22,6 @@ struct SysString {
 };
 
 }  // namespace
-
-std::string system_message_text(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  text = trim_line_end(std::move(text));
-  if (!text.empty()) return from_wide(text);
-  // HRESULTs read better in hexadecimal, plain Win32 codes in decimal.
-  char fallback[32];
-  if ((code & 0x80000000u) != 0) {
-    std::snprintf(fallback, sizeof fallback, "error 0x%08lX", static_cast<unsigned long>(code));
-  } else {
-    std::snprintf(fallback, sizeof fallback, "error %lu", static_cast<unsigned long>(code));
-  }
-  return fallback;
-}
 
 std::string com_error_text(HRESULT hr) {
   ComPtr<IErrorInfo> info;

@@ -1,14 +1,12 @@
 #pragma once
-// The system's own texts for error codes, as shown to the user.
+// The text of a failed COM call, as shown to the user.
 #include <windows.h>
 
 #include <string>
 
-namespace zm {
+#include "text/system_text_win.hpp"
 
-// FormatMessageW's text for a Win32 error code or an HRESULT, without the
-// trailing line break; "error <code>" when the system has no text for it.
-std::string system_message_text(DWORD code);
+namespace zm {
 
 // The text for a failed COM call: the rich description the failing object
 // left with SetErrorInfo when there is one, else the HRESULT's system text.

@@ -6,24 +6,13 @@
 #include <mutex>
 #include <string_view>
 
+#include "text/system_text_win.hpp"
 #include "text/wide.hpp"
 
 namespace vantlib {
 namespace {
 
 std::atomic<HWND> g_owner_candidate{nullptr};
-
-std::string system_error_text(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) return "error " + std::to_string(code);
-  return zm::from_wide(text);
-}
 
 bool dialog_debug() { return std::getenv("VANTLIB_DIALOG_DEBUG") != nullptr; }
 
@@ -53,12 +42,12 @@ class CommonControlsContext {
     ctx.lpResourceName = MAKEINTRESOURCEW(124);
     context_ = CreateActCtxW(&ctx);
     if (context_ == INVALID_HANDLE_VALUE) {
-      if (report) debug_line("CreateActCtxW: ", system_error_text(GetLastError()));
+      if (report) debug_line("CreateActCtxW: ", zm::system_message_text(GetLastError()));
       return;
     }
     if (report) debug_line("CreateActCtxW: ", "ok");
     active_ = ActivateActCtx(context_, &cookie_) != FALSE;
-    if (report) debug_line("활성화 컨텍스트: ", active_ ? "ok" : system_error_text(GetLastError()));
+    if (report) debug_line("활성화 컨텍스트: ", active_ ? "ok" : zm::system_message_text(GetLastError()));
   }
   CommonControlsContext(const CommonControlsContext&) = delete;
   CommonControlsContext& operator=(const CommonControlsContext&) = delete;
@@ -142,7 +131,7 @@ std::expected<bool, DialogError> message_box(const std::wstring& title, const st
   const int result = MessageBoxW(owner, text.c_str(), title.c_str(), message_box_style(icon, ok_only, default_no));
   if (result == 0) {
     return std::unexpected(
-        DialogError{"show_failed", "메시지 상자를 띄우지 못했습니다: " + system_error_text(GetLastError())});
+        DialogError{"show_failed", "메시지 상자를 띄우지 못했습니다: " + zm::system_message_text(GetLastError())});
   }
   return result == IDYES || result == IDOK;
 }
@@ -151,11 +140,11 @@ TaskDialogIndirectFn task_dialog_entry() {
   static TaskDialogIndirectFn entry = [] {
     const CommonControlsContext context(true);
     HMODULE comctl = LoadLibraryW(L"comctl32.dll");  // stays loaded for the process
-    debug_line("comctl32.dll: ", comctl ? "ok" : system_error_text(GetLastError()));
+    debug_line("comctl32.dll: ", comctl ? "ok" : zm::system_message_text(GetLastError()));
     if (!comctl) return TaskDialogIndirectFn{nullptr};
     auto fn = reinterpret_cast<TaskDialogIndirectFn>(
         reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")));
-    debug_line("TaskDialogIndirect: ", fn ? "ok" : system_error_text(GetLastError()));
+    debug_line("TaskDialogIndirect: ", fn ? "ok" : zm::system_message_text(GetLastError()));
     return fn;
   }();
   return entry;
