@@ -134,7 +134,7 @@ double memcpy_seconds(std::size_t bytes) {
   return runs[runs.size() / 2];
 }
 
-constexpr std::uint32_t kFramesPerRun = 30;
+constexpr std::uint32_t kFramesPerRun = 120;
 
 void BM_FramePipeline(benchmark::State& state) {
   const auto width = static_cast<std::int32_t>(state.range(0));
@@ -153,6 +153,7 @@ void BM_FramePipeline(benchmark::State& state) {
   for (auto _ : state) {
     auto [sender, receiver] = zm::make_channel<FrameMessage>();
     auto in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
+    auto pool = state.range(2) ? std::make_shared<zm::FrameBufferPool>() : nullptr;
     const std::int64_t live_before = g_frames_live.load();
     g_frames_peak = live_before;
     const auto t0 = std::chrono::steady_clock::now();
@@ -160,9 +161,10 @@ void BM_FramePipeline(benchmark::State& state) {
     std::uint64_t received = 0;
     std::thread consumer([&, r = std::move(receiver)]() mutable {
       while (auto message = r.recv()) {
-        if (std::holds_alternative<zm::frame_message::Frame>(*message)) {
+        if (auto* frame = std::get_if<zm::frame_message::Frame>(&*message)) {
           in_flight->fetch_sub(1);  // taken over, as the encoder does on receipt
           ++received;
+          if (pool) pool->give_back(std::move(frame->pixels));
         }
       }
     });
@@ -179,6 +181,7 @@ void BM_FramePipeline(benchmark::State& state) {
     params.limit_enabled = true;
     params.limit_seconds = 1;
     params.draw_pointer = false;
+    params.buffers = pool;
     zm::run_frame_source(std::move(params), clock, screen, pointer);
     consumer.join();
 
@@ -204,7 +207,8 @@ void BM_FramePipeline(benchmark::State& state) {
   state.counters["own_x_memcpy"] = own_s / memcpy_s;
   state.counters["peak_buffers"] = static_cast<double>(peak_buffers);
 }
-BENCHMARK(BM_FramePipeline)->Args({1920, 1080})->Args({3840, 2160})->UseRealTime()->Unit(benchmark::kMillisecond);
+// Third argument: 1 when the consumer hands buffers back for reuse.
+BENCHMARK(BM_FramePipeline)->Args({1920, 1080, 0})->Args({1920, 1080, 1})->Args({3840, 2160, 0})->Args({3840, 2160, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The yardstick on its own: one frame's bytes between two warm buffers, and the
 // same with a fresh destination each time (what sending a copy costs at least).

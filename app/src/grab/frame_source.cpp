@@ -130,7 +130,9 @@ void run_frame_source(FrameSourceParams params, FrameClock& clock, ScreenReader&
     frame_exists = true;
     if (params.in_flight->load() < kMaxFramesInFlight) {
       params.in_flight->fetch_add(1);
-      if (!params.sender.send(frame_message::Frame{i, std::vector<std::uint8_t>(buffer.begin(), buffer.end())})) {
+      std::vector<std::uint8_t> pixels = params.buffers ? params.buffers->take() : std::vector<std::uint8_t>{};
+      pixels.assign(buffer.begin(), buffer.end());
+      if (!params.sender.send(frame_message::Frame{i, std::move(pixels)})) {
         params.in_flight->fetch_sub(1);
         break;
       }

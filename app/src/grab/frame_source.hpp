@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "grab/geometry.hpp"
+#include "recording/frame_pool.hpp"
 #include "recording/frame_queue.hpp"
 
 namespace zm {
@@ -93,6 +94,9 @@ struct FrameSourceParams {
   Rect rect;
   std::shared_ptr<PositionSource> position;  // optional
   std::uint32_t fps = 30;                    // never 0
+  // Optional: buffers the encoder hands back, filled again instead of
+  // allocating a new one for every frame.
+  std::shared_ptr<FrameBufferPool> buffers;
   bool draw_pointer = true;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -322,6 +324,38 @@ TEST_F(FrameSourceTest, StalledEncoderGetsThreeFramesThenOnlyWhatItTakes) {
   EXPECT_EQ(indices(), expected);
   EXPECT_EQ(end_, 30u);
   EXPECT_EQ(screen_.read_rects.size(), 30u) << "dropped frames are still read on time";
+}
+
+TEST_F(FrameSourceTest, ReturnedBuffersAreFilledAgainWithTheNewFrame) {
+  limit(30, 1);
+  auto pool = std::make_shared<FrameBufferPool>();
+  params_.buffers = pool;
+  std::set<const std::uint8_t*> storage;
+  clock_.on_sleep = [&] {
+    drain();
+    // The encoder is done with each frame at once and hands its buffer back.
+    for (auto& f : frames_) {
+      if (f.pixels.empty()) continue;
+      ASSERT_EQ(f.pixels, filled(static_cast<std::uint8_t>(f.index + 1))) << "frame " << f.index;
+      storage.insert(f.pixels.data());
+      pool->give_back(std::move(f.pixels));
+      f.pixels.clear();
+    }
+  };
+  run();
+  EXPECT_EQ(frames_.size(), 30u);
+  EXPECT_EQ(storage.size(), 1u) << "one buffer went round and round";
+  EXPECT_LE(pool->kept(), 3u);
+}
+
+TEST(FrameBufferPool, KeepsAtMostItsLimitAndNeverEmptyBuffers) {
+  FrameBufferPool pool(2);
+  EXPECT_TRUE(pool.take().empty());
+  for (int k = 0; k < 4; ++k) pool.give_back(std::vector<std::uint8_t>(16, 7));
+  pool.give_back({});
+  EXPECT_EQ(pool.kept(), 2u);
+  EXPECT_EQ(pool.take().capacity() >= 16, true);
+  EXPECT_EQ(pool.kept(), 1u);
 }
 
 TEST_F(FrameSourceTest, PositionSourceMovesTheAreaButKeepsItsSize) {
