@@ -195,6 +195,58 @@ TEST(MessageBoxStyle, MapsIconsAndButtons) {
   for (const auto& c : cases) EXPECT_EQ(message_box_style(c.icon, c.ok_only, c.default_no), c.want);
 }
 
+// Run only as a child of the test below, in a process of its own, because the
+// entry point is resolved once per process.
+TEST(TaskDialogEntry, DISABLED_ResolveInThisProcess) { task_dialog_entry(); }
+
+TEST(TaskDialogEntry, DebugVariableReportsEveryStep) {
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring log = std::wstring(temp) + L"zm_dialog_debug.txt";
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  std::wstring cmd = L"\"" + std::wstring(self) +
+                     L"\" --gtest_also_run_disabled_tests --gtest_filter=TaskDialogEntry.DISABLED_ResolveInThisProcess";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdError = out;
+  // The child's own test report is not wanted in ours.
+  HANDLE null_out = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                nullptr);
+  si.hStdOutput = null_out;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  SetEnvironmentVariableW(L"VANTLIB_DIALOG_DEBUG", L"1");
+  const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableW(L"VANTLIB_DIALOG_DEBUG", nullptr);
+  CloseHandle(out);
+  if (null_out != INVALID_HANDLE_VALUE) CloseHandle(null_out);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  std::string text;
+  HANDLE in = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(in, INVALID_HANDLE_VALUE);
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(in, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
+  CloseHandle(in);
+  DeleteFileW(log.c_str());
+
+  for (const char* step : {"[vantlib-dialog] CreateActCtxW: ", "[vantlib-dialog] comctl32.dll: ",
+                           "[vantlib-dialog] TaskDialogIndirect: "}) {
+    EXPECT_NE(text.find(step), std::string::npos) << step << "\n--- stderr ---\n" << text;
+  }
+}
+
 TEST(TaskDialogEntry, ResolvedOnceAndStable) {
   const auto first = task_dialog_entry();
   EXPECT_EQ(task_dialog_entry(), first);
