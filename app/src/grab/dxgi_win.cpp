@@ -21,10 +21,10 @@ bool all_have_images(const DuplicationSet& set) {
 // Duplicates every attached output of one adapter into `set`; false fails
 // the whole opening.
 bool add_adapter_outputs(IDXGIAdapter1* adapter, DuplicationSet& set) {
-  ComOwner<ID3D11Device> device;
-  ComOwner<ID3D11DeviceContext> context;
+  ComPtr<ID3D11Device> device;
+  ComPtr<ID3D11DeviceContext> context;
   for (UINT index = 0;; ++index) {
-    ComOwner<IDXGIOutput> output;
+    ComPtr<IDXGIOutput> output;
     if (FAILED(adapter->EnumOutputs(index, output.put())) || !output) return true;
 
     DXGI_OUTPUT_DESC desc{};
@@ -42,11 +42,11 @@ bool add_adapter_outputs(IDXGIAdapter1* adapter, DuplicationSet& set) {
       }
     }
 
-    ComOwner<IDXGIOutput1> output1;
+    ComPtr<IDXGIOutput1> output1;
     if (FAILED(output->QueryInterface(__uuidof(IDXGIOutput1), reinterpret_cast<void**>(output1.put())))) {
       return false;
     }
-    ComOwner<IDXGIOutputDuplication> duplication;
+    ComPtr<IDXGIOutputDuplication> duplication;
     if (FAILED(output1->DuplicateOutput(device.get(), duplication.put())) || !duplication) return false;
 
     DXGI_OUTDUPL_DESC dupl_desc{};
@@ -61,7 +61,7 @@ bool add_adapter_outputs(IDXGIAdapter1* adapter, DuplicationSet& set) {
 // Brings one frame of `out` into its staging texture; false when the
 // texture could not be reached or made.
 bool copy_frame(DuplicatedOutput& out, IDXGIResource* resource) {
-  ComOwner<ID3D11Texture2D> texture;
+  ComPtr<ID3D11Texture2D> texture;
   if (FAILED(resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(texture.put())))) {
     return false;
   }
@@ -83,13 +83,13 @@ bool copy_frame(DuplicatedOutput& out, IDXGIResource* resource) {
 }  // namespace
 
 std::optional<DuplicationSet> open_duplication() {
-  ComOwner<IDXGIFactory1> factory;
+  ComPtr<IDXGIFactory1> factory;
   if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(factory.put())))) {
     return std::nullopt;
   }
   DuplicationSet set;
   for (UINT index = 0;; ++index) {
-    ComOwner<IDXGIAdapter1> adapter;
+    ComPtr<IDXGIAdapter1> adapter;
     if (FAILED(factory->EnumAdapters1(index, adapter.put())) || !adapter) break;
     if (!add_adapter_outputs(adapter.get(), set)) return std::nullopt;
   }
@@ -109,7 +109,7 @@ std::optional<DuplicationSet> open_duplication() {
 bool acquire_frames(DuplicationSet& set, std::uint32_t timeout_ms) {
   for (DuplicatedOutput& out : set.outputs) {
     DXGI_OUTDUPL_FRAME_INFO info{};
-    ComOwner<IDXGIResource> resource;
+    ComPtr<IDXGIResource> resource;
     const HRESULT hr = out.duplication->AcquireNextFrame(timeout_ms, &info, resource.put());
     if (hr == DXGI_ERROR_WAIT_TIMEOUT) continue;  // this monitor has not changed
     if (FAILED(hr)) return false;

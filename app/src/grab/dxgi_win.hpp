@@ -13,57 +13,18 @@
 #include <vector>
 
 #include "grab/geometry.hpp"
+#include "win/com_win.hpp"
 
 namespace zm {
-
-// The one owner of a COM interface pointer: releases it when dropped.
-template <typename T>
-class ComOwner {
- public:
-  ComOwner() = default;
-  explicit ComOwner(T* adopted) : ptr_(adopted) {}
-  ~ComOwner() { reset(); }
-  ComOwner(const ComOwner&) = delete;
-  ComOwner& operator=(const ComOwner&) = delete;
-  ComOwner(ComOwner&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  ComOwner& operator=(ComOwner&& other) noexcept {
-    if (this != &other) {
-      reset();
-      ptr_ = std::exchange(other.ptr_, nullptr);
-    }
-    return *this;
-  }
-
-  T* get() const { return ptr_; }
-  T* operator->() const { return ptr_; }
-  explicit operator bool() const { return ptr_ != nullptr; }
-
-  // For out-parameters: drops what is held and hands out the slot.
-  T** put() {
-    reset();
-    return &ptr_;
-  }
-  void reset() {
-    if (ptr_) std::exchange(ptr_, nullptr)->Release();
-  }
-  // A second owner of the same object (one more reference).
-  ComOwner share() const {
-    if (ptr_) ptr_->AddRef();
-    return ComOwner(ptr_);
-  }
-
- private:
-  T* ptr_ = nullptr;
-};
 
 // One monitor being duplicated. Outputs of the same adapter share its device
 // and context (each entry holds its own reference).
 struct DuplicatedOutput {
-  ComOwner<IDXGIOutputDuplication> duplication;
-  ComOwner<ID3D11Device> device;
-  ComOwner<ID3D11DeviceContext> context;
+  ComPtr<IDXGIOutputDuplication> duplication;
+  ComPtr<ID3D11Device> device;
+  ComPtr<ID3D11DeviceContext> context;
   Rect desktop;
-  ComOwner<ID3D11Texture2D> staging;  // absent until this output's first frame was copied
+  ComPtr<ID3D11Texture2D> staging;  // absent until this output's first frame was copied
 };
 
 // Every monitor attached to the desktop, in the order adapters and then their

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cstdint>
+#include <optional>
 
 #include "grab/gdi_win.hpp"
 
@@ -107,13 +109,18 @@ void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) {
   if (icon.hbmMask) DeleteObject(icon.hbmMask);
   if (icon.hbmColor) DeleteObject(icon.hbmColor);
 
-  const std::int64_t x0 = std::int64_t{cursor.ptScreenPos.x} - icon.xHotspot - rect.left;
-  const std::int64_t y0 = std::int64_t{cursor.ptScreenPos.y} - icon.yHotspot - rect.top;
-  const std::int64_t row_begin = std::max<std::int64_t>(y0, 0);
-  const std::int64_t row_end = std::min(buffer_h, y0 + image_h);
-  const std::int64_t col_begin = std::max<std::int64_t>(x0, 0);
-  const std::int64_t col_end = std::min(buffer_w, x0 + image_w);
-  if (row_begin >= row_end || col_begin >= col_end) return;
+  // The pointer image on the screen, and the part of it the buffer shows.
+  const std::int64_t image_left = std::int64_t{cursor.ptScreenPos.x} - icon.xHotspot;
+  const std::int64_t image_top = std::int64_t{cursor.ptScreenPos.y} - icon.yHotspot;
+  if (image_left < INT32_MIN || image_top < INT32_MIN || image_left + image_w > INT32_MAX ||
+      image_top + image_h > INT32_MAX) {
+    return;
+  }
+  const Rect image_on_screen{static_cast<std::int32_t>(image_left), static_cast<std::int32_t>(image_top),
+                             static_cast<std::int32_t>(image_left + image_w),
+                             static_cast<std::int32_t>(image_top + image_h)};
+  const std::optional<Rect> visible = intersect(image_on_screen, rect);
+  if (!visible) return;
 
   const UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
   if (!memory) return;
@@ -124,20 +131,20 @@ void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) {
 
   // The pointer is drawn over the real pixels behind it, so the DIB first
   // receives the part of the picture it covers.
-  const auto run = static_cast<std::size_t>(col_end - col_begin) * 4;
-  const auto buffer_offset = [&](std::int64_t row) {
-    return static_cast<std::size_t>(row * buffer_w + col_begin) * 4;
+  const auto run = static_cast<std::size_t>(visible->width()) * 4;
+  const auto buffer_offset = [&](std::int64_t y) {
+    return static_cast<std::size_t>((y - rect.top) * buffer_w + (visible->left - rect.left)) * 4;
   };
-  const auto dib_offset = [&](std::int64_t row) {
-    return static_cast<std::size_t>((row - y0) * image_w + (col_begin - x0)) * 4;
+  const auto dib_offset = [&](std::int64_t y) {
+    return static_cast<std::size_t>((y - image_top) * image_w + (visible->left - image_left)) * 4;
   };
-  for (std::int64_t row = row_begin; row < row_end; ++row) {
-    std::memcpy(dib->bits + dib_offset(row), pixels.data() + buffer_offset(row), run);
+  for (std::int64_t y = visible->top; y < visible->bottom; ++y) {
+    std::memcpy(dib->bits + dib_offset(y), pixels.data() + buffer_offset(y), run);
   }
   DrawIconEx(memory.get(), 0, 0, cursor.hCursor, 0, 0, 0, nullptr, DI_NORMAL);
   GdiFlush();
-  for (std::int64_t row = row_begin; row < row_end; ++row) {
-    std::memcpy(pixels.data() + buffer_offset(row), dib->bits + dib_offset(row), run);
+  for (std::int64_t y = visible->top; y < visible->bottom; ++y) {
+    std::memcpy(pixels.data() + buffer_offset(y), dib->bits + dib_offset(y), run);
   }
 }
 

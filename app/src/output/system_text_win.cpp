@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "output/com_win.hpp"
+#include "win/com_win.hpp"
 #include "text/wide.hpp"
 
 namespace zm {

@@ -10,7 +10,7 @@
 #include <climits>
 #include <utility>
 
-#include "output/com_win.hpp"
+#include "win/com_win.hpp"
 #include "output/system_text_win.hpp"
 
 namespace zm {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "image/image.hpp"
-#include "output/com_win.hpp"
+#include "win/com_win.hpp"
 #include "output/output.hpp"
 #include "sys/tree_delete_win.hpp"
 #include "text/wide.hpp"

@@ -22,6 +22,9 @@ class ComPtr {
     return *this;
   }
 
+  // Takes over a reference the caller already owns.
+  explicit ComPtr(T* adopted) : pointer_(adopted) {}
+
   T* get() const { return pointer_; }
   T* operator->() const { return pointer_; }
   explicit operator bool() const { return pointer_ != nullptr; }
@@ -35,6 +38,11 @@ class ComPtr {
 
   void reset() {
     if (pointer_) std::exchange(pointer_, nullptr)->Release();
+  }
+  // A second owner of the same object (one more reference).
+  ComPtr share() const {
+    if (pointer_) pointer_->AddRef();
+    return ComPtr(pointer_);
   }
 
  private:
