@@ -31,7 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output.hpp"
+#include "output/request.hpp"
+#include "output/webp.hpp"
 
 extern char** environ;
 

@@ -2,9 +2,18 @@
 # Windows build takes GoogleTest from Debian's packaged sources and the rest
 # from the cache that scripts/setup.sh fills (see deps.cmake there).
 
-set(ZM_DEPS_CACHE "$ENV{HOME}/.cache/zelmora-deps" CACHE PATH "Where scripts/setup.sh keeps its builds")
-if(DEFINED ENV{ZELMORA_DEPS_CACHE})
-  set(ZM_DEPS_CACHE "$ENV{ZELMORA_DEPS_CACHE}" CACHE PATH "" FORCE)
+# Where scripts/setup.sh keeps its builds: the same script answers for both, so
+# the location rules (ZELMORA_DEPS_CACHE, XDG_CACHE_HOME, HOME) live in one place.
+# It is asked on every configure rather than cached, so a changed environment is
+# followed; drop the cache entry that older trees stored under this name.
+unset(ZM_DEPS_CACHE CACHE)
+execute_process(
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/../scripts/deps-cache.sh"
+  OUTPUT_VARIABLE ZM_DEPS_CACHE
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE zm_deps_cache_result)
+if(ZM_WINDOWS AND NOT zm_deps_cache_result EQUAL 0)
+  message(FATAL_ERROR "scripts/deps-cache.sh could not name the folder of the third-party builds")
 endif()
 
 # JSON: header-only. The cross build must never see /usr/include as a whole,
@@ -25,7 +34,7 @@ if(ZM_WINDOWS)
     include(${ZM_DEPS_CACHE}/deps.cmake)
   endif()
   if(NOT ZM_WIN_LIBWEBP_PREFIX OR NOT EXISTS ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebp.a)
-    message(FATAL_ERROR "libwebp for Windows is missing: run scripts/setup.sh first")
+    message(FATAL_ERROR "libwebp for Windows is missing from '${ZM_DEPS_CACHE}': run scripts/setup.sh first")
   endif()
   target_include_directories(zm_webp SYSTEM INTERFACE ${ZM_WIN_LIBWEBP_PREFIX}/include)
   target_link_libraries(zm_webp INTERFACE

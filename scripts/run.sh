@@ -7,9 +7,18 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
+# shellcheck source=scripts/xvfb.sh
+. scripts/xvfb.sh
+
 bash scripts/setup.sh >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target Zelmora >/dev/null
+# scripts/test.sh may be building the same tree at the same moment: one build
+# at a time (the lock is not held past the build, so Wine never inherits it).
+mkdir -p build
+(
+  flock 9
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target Zelmora >/dev/null
+) 9>build/.lock
 
 export WINEPREFIX=${ZELMORA_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/zelmora/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -18,29 +27,33 @@ mkdir -p "$WINEPREFIX"
 state="$WINEPREFIX/.zelmora-xvfb"
 
 xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  if [ -f "$state" ] && read -r disp pid < "$state" && kill -0 "$pid" 2>/dev/null; then
-    export DISPLAY=$disp
-  else
-    for n in $(seq 50 150); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
-    done
-    Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
-    echo "$disp $xvfb_pid" > "$state"
-    export DISPLAY=$disp
-    echo "Zelmora runs on the virtual display $disp (screenshot: DISPLAY=$disp import -window root shot.png)" >&2
-  fi
-fi
+xvfb_display=
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   if [ -n "$xvfb_pid" ]; then
     wineserver -w 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
-    rm -f "$state"
+    # Forget the display only while it is still the one remembered.
+    if [ "$(cat "$state" 2>/dev/null)" = "$xvfb_display" ]; then rm -f "$state"; fi
   fi
 }
 trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  # A later command (such as /uninst from another terminal) must reach the
+  # instance on the display it runs on: reuse the remembered display as long
+  # as an X server answers there.
+  disp=
+  if [ -f "$state" ]; then read -r disp _ <"$state" || true; fi
+  if [ -n "$disp" ] && display_alive "$disp"; then
+    export DISPLAY=$disp
+  else
+    start_xvfb 1920x1080x24 || exit 1
+    echo "$xvfb_display" >"$state"
+    export DISPLAY=$xvfb_display
+    echo "Zelmora runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)" >&2
+  fi
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX (first run only)..." >&2

@@ -9,10 +9,16 @@ cd "$here"
 bash scripts/setup.sh >/dev/null
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
+# scripts/run.sh may be building the same tree at the same moment: one build
+# at a time.
+mkdir -p build
+(
+  flock 9
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j "$jobs"
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+) 9>build/.lock
 
 all=build/all
 mkdir -p "$all"

@@ -4,27 +4,22 @@
 #   scripts/with-wine.sh COMMAND [ARG ...]
 set -euo pipefail
 
+# shellcheck source=scripts/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 prefix=$(mktemp -d /tmp/zelmora-wine.XXXXXX)
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$prefix"
 }
 trap cleanup EXIT
 
-# A display number nobody uses: the first free one from 90 up.
-for n in $(seq 90 190); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.1
-done
+start_xvfb 1280x800x24 || exit 1
 
-export WINEPREFIX="$prefix" DISPLAY="$display" WINEDEBUG=-all
+export WINEPREFIX="$prefix" DISPLAY="$xvfb_display" WINEDEBUG=-all
 # No Mono or Gecko installer dialogs: nothing here needs them and nothing could download them.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wineboot -i >/dev/null 2>&1 || true

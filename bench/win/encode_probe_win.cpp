@@ -118,7 +118,7 @@ bool probe(const char* label, const zm::Image& image, zm::WicFormat format, std:
     const auto file = zm::encode_with_wic(image, format, quality);
     times.push_back(now_ms() - start);
     if (!file) {
-      std::printf("%s: failed: %s\n", label, file.error().c_str());
+      std::printf("%s: failed: %s\n", label, file.error().raw().c_str());
       return false;
     }
     bytes = file->size();

@@ -77,6 +77,15 @@ TEST(Lookup, TrAndTitles) {
   EXPECT_EQ(language_index("hi"), 21u);
 }
 
+TEST(TranslateError, TranslatesKeysAndLeavesFinishedTextAlone) {
+  EXPECT_EQ(translate_error(ErrorText::key("확인"), "en"), "OK");
+  EXPECT_EQ(translate_error(ErrorText::key("없는 키"), "en"), "없는 키") << "an unknown key shows as it is";
+  // Finished text that happens to spell a key is still shown as given: a
+  // system message is never looked up.
+  EXPECT_EQ(translate_error(ErrorText::finished("확인"), "en"), "확인");
+  EXPECT_EQ(translate_error(ErrorText::finished("C:\\x\nAccess is denied."), "de"), "C:\\x\nAccess is denied.");
+}
+
 TEST(LocalizeDocument, SubstitutesEscapesAndLeavesTheRest) {
   struct Case { const char* html; const char* code; const char* want; };
   const Case cases[] = {

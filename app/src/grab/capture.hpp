@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "grab/geometry.hpp"
+#include "grab/target.hpp"
 #include "image/image.hpp"
 
 namespace zm {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "grab/geometry.hpp"
+#include "model/geometry.hpp"
 #include "win/com_win.hpp"
 
 namespace zm {

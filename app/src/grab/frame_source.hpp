@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "grab/geometry.hpp"
+#include "model/geometry.hpp"
 #include "recording/frame_pool.hpp"
 #include "recording/frame_queue.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "grab/dxgi_win.hpp"
 #include "grab/frame_source.hpp"
-#include "sys/handles_win.hpp"
+#include "win/handles_win.hpp"
 
 namespace zm {
 

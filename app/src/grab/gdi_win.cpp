@@ -23,27 +23,30 @@ std::optional<TopDownDib> create_top_down_dib(HDC dc, std::int32_t width, std::i
   return TopDownDib{std::move(bitmap), static_cast<std::uint8_t*>(bits)};
 }
 
-namespace {
-
-// The pointer goes in while the memory DC is still open, so it is composed
-// over the copied pixels exactly as the screen composes it.
-void draw_pointer_into(HDC dc, const Rect& rect) {
+std::optional<PointerShape> current_pointer() {
   CURSORINFO cursor{};
   cursor.cbSize = sizeof cursor;
-  if (!GetCursorInfo(&cursor) || !cursor.hCursor || !(cursor.flags & CURSOR_SHOWING)) return;
-  int x = cursor.ptScreenPos.x - rect.left;
-  int y = cursor.ptScreenPos.y - rect.top;
+  if (!GetCursorInfo(&cursor) || !cursor.hCursor || !(cursor.flags & CURSOR_SHOWING)) return std::nullopt;
   ICONINFO icon{};
-  if (GetIconInfo(cursor.hCursor, &icon)) {
-    x -= static_cast<int>(icon.xHotspot);
-    y -= static_cast<int>(icon.yHotspot);
-    if (icon.hbmMask) DeleteObject(icon.hbmMask);
-    if (icon.hbmColor) DeleteObject(icon.hbmColor);
+  if (!GetIconInfo(cursor.hCursor, &icon)) return std::nullopt;
+  // The bitmaps are copies made for us; they go whatever happens below.
+  const UniqueBitmap mask(icon.hbmMask);
+  const UniqueBitmap color(icon.hbmColor);
+  PointerShape shape;
+  shape.cursor = cursor.hCursor;
+  shape.left = std::int64_t{cursor.ptScreenPos.x} - icon.xHotspot;
+  shape.top = std::int64_t{cursor.ptScreenPos.y} - icon.yHotspot;
+  BITMAP bitmap{};
+  if (color && GetObjectW(color.get(), sizeof bitmap, &bitmap)) {
+    shape.width = bitmap.bmWidth;
+    shape.height = bitmap.bmHeight;
+  } else if (mask && GetObjectW(mask.get(), sizeof bitmap, &bitmap)) {
+    // A monochrome pointer keeps its AND and XOR masks one above the other.
+    shape.width = bitmap.bmWidth;
+    shape.height = bitmap.bmHeight / 2;
   }
-  DrawIconEx(dc, x, y, cursor.hCursor, 0, 0, 0, nullptr, DI_NORMAL);
+  return shape;
 }
-
-}  // namespace
 
 bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> dest) {
   const std::int64_t w = rect.width();
@@ -73,7 +76,14 @@ bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> 
     GdiFlush();
     return false;
   }
-  if (draw_pointer) draw_pointer_into(memory.get(), rect);
+  // The pointer goes in while the memory DC is still open, so it is composed
+  // over the copied pixels exactly as the screen composes it.
+  if (draw_pointer) {
+    if (const auto pointer = current_pointer()) {
+      DrawIconEx(memory.get(), static_cast<int>(pointer->left - rect.left), static_cast<int>(pointer->top - rect.top),
+                 pointer->cursor, 0, 0, 0, nullptr, DI_NORMAL);
+    }
+  }
   GdiFlush();
   std::memcpy(dest.data(), dib->bits, bytes);
   return true;

@@ -1,63 +1,28 @@
 #pragma once
-// Reading the screen with GDI, and the small GDI owners the grabbing code
-// shares: every DC, bitmap and selection has exactly one owner here.
+// Reading the screen with GDI, and the pointer as GDI draws it.
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
-#include <type_traits>
 
-#include "grab/geometry.hpp"
+#include "model/geometry.hpp"
 #include "image/image.hpp"
+#include "win/handles_win.hpp"
 
 namespace zm {
 
-// The DC of the whole screen, released with ReleaseDC.
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-
- private:
-  HDC dc_;
+// The pointer as the screen shows it now: its handle, where its image's
+// top-left corner lies on the screen (position minus hotspot), and the
+// image's size. Nothing when no pointer is showing.
+struct PointerShape {
+  HCURSOR cursor = nullptr;
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
 };
-
-struct MemoryDcDeleter {
-  void operator()(HDC dc) const noexcept { DeleteDC(dc); }
-};
-using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
-
-struct GdiObjectDeleter {
-  void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
-};
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-
-// Keeps an object selected into a DC and puts the previous one back, so the
-// DC and the object can be deleted afterwards.
-class SelectedObject {
- public:
-  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  ~SelectedObject() {
-    if (previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
-  }
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
-
-  bool ok() const { return previous_ != nullptr && previous_ != HGDI_ERROR; }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
+std::optional<PointerShape> current_pointer();
 
 // A top-down 32-bit DIB section; `bits` points at width * height * 4 bytes
 // owned by `bitmap`.

@@ -89,29 +89,14 @@ void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) {
   if (buffer_w <= 0 || buffer_h <= 0) return;
   if (pixels.size() / 4 / static_cast<std::uint64_t>(buffer_w) < static_cast<std::uint64_t>(buffer_h)) return;
 
-  CURSORINFO cursor{};
-  cursor.cbSize = sizeof cursor;
-  if (!GetCursorInfo(&cursor) || !cursor.hCursor || !(cursor.flags & CURSOR_SHOWING)) return;
-
-  ICONINFO icon{};
-  if (!GetIconInfo(cursor.hCursor, &icon)) return;
-  std::int64_t image_w = 0;
-  std::int64_t image_h = 0;
-  BITMAP bitmap{};
-  if (icon.hbmColor && GetObjectW(icon.hbmColor, sizeof bitmap, &bitmap)) {
-    image_w = bitmap.bmWidth;
-    image_h = bitmap.bmHeight;
-  } else if (icon.hbmMask && GetObjectW(icon.hbmMask, sizeof bitmap, &bitmap)) {
-    // A monochrome pointer keeps its AND and XOR masks one above the other.
-    image_w = bitmap.bmWidth;
-    image_h = bitmap.bmHeight / 2;
-  }
-  if (icon.hbmMask) DeleteObject(icon.hbmMask);
-  if (icon.hbmColor) DeleteObject(icon.hbmColor);
-
+  const std::optional<PointerShape> pointer = current_pointer();
+  if (!pointer) return;
+  const std::int64_t image_left = pointer->left;
+  const std::int64_t image_top = pointer->top;
+  const std::int64_t image_w = pointer->width;
+  const std::int64_t image_h = pointer->height;
+  if (image_w <= 0 || image_h <= 0) return;
   // The pointer image on the screen, and the part of it the buffer shows.
-  const std::int64_t image_left = std::int64_t{cursor.ptScreenPos.x} - icon.xHotspot;
-  const std::int64_t image_top = std::int64_t{cursor.ptScreenPos.y} - icon.yHotspot;
   if (image_left < INT32_MIN || image_top < INT32_MIN || image_left + image_w > INT32_MAX ||
       image_top + image_h > INT32_MAX) {
     return;
@@ -141,7 +126,7 @@ void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) {
   for (std::int64_t y = visible->top; y < visible->bottom; ++y) {
     std::memcpy(dib->bits + dib_offset(y), pixels.data() + buffer_offset(y), run);
   }
-  DrawIconEx(memory.get(), 0, 0, cursor.hCursor, 0, 0, 0, nullptr, DI_NORMAL);
+  DrawIconEx(memory.get(), 0, 0, pointer->cursor, 0, 0, 0, nullptr, DI_NORMAL);
   GdiFlush();
   for (std::int64_t y = visible->top; y < visible->bottom; ++y) {
     std::memcpy(pixels.data() + buffer_offset(y), dib->bits + dib_offset(y), run);

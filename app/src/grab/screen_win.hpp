@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "grab/geometry.hpp"
+#include "grab/target.hpp"
 
 namespace zm {
 

@@ -6,14 +6,15 @@
 #include <cstddef>
 #include <string_view>
 
-#include "output/system_text_win.hpp"
-#include "sys/handles_win.hpp"
-#include "text/wide.hpp"
+#include "text/path.hpp"
+#include "win/handles_win.hpp"
+#include "win/system_error_text_win.hpp"
+#include "win/wide.hpp"
 
 namespace zm {
 namespace {
 
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+ErrorText system_error(DWORD code) { return ErrorText::finished(system_message_text(code)); }
 
 // Where the parent's name ends, or npos when there is no parent to create:
 // `path` is a root ("C:\", "\\server\share", "\") or a bare name.
@@ -22,7 +23,7 @@ std::size_t parent_end(std::wstring_view path) {
   if (last == std::wstring_view::npos || last == 0) return std::wstring_view::npos;
   if (last == 2 && path[1] == L':') return path.size() > 3 ? 3 : std::wstring_view::npos;  // keep "C:\"
   if (path[last - 1] == L':') return std::wstring_view::npos;
-  if (path.size() > 1 && is_separator(path[0]) && is_separator(path[1])) {
+  if (path.size() > 1 && is_path_separator(path[0]) && is_path_separator(path[1])) {
     // "\\server\share" (or "\\?\C:") is the deepest root of such a path.
     const std::size_t server_end = path.find_first_of(L"\\/", 2);
     if (server_end == std::wstring_view::npos || last <= server_end) return std::wstring_view::npos;
@@ -30,11 +31,6 @@ std::size_t parent_end(std::wstring_view path) {
     if (share_end == std::wstring_view::npos || last <= share_end) return std::wstring_view::npos;
   }
   return last;
-}
-
-std::wstring without_trailing_separators(std::wstring path) {
-  while (path.size() > 1 && is_separator(path.back()) && path[path.size() - 2] != L':') path.pop_back();
-  return path;
 }
 
 bool is_directory(const std::wstring& path) {
@@ -53,7 +49,7 @@ DWORD make_directories(const std::wstring& path, int depth) {
   if (error != ERROR_PATH_NOT_FOUND && error != ERROR_FILE_NOT_FOUND) return error;
   const std::size_t end = parent_end(path);
   if (end == std::wstring::npos || depth > 4096) return error;
-  const DWORD parent_error = make_directories(without_trailing_separators(path.substr(0, end)), depth + 1);
+  const DWORD parent_error = make_directories(trim_trailing_separators(path.substr(0, end)), depth + 1);
   if (parent_error != 0) return parent_error;
   if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
   error = GetLastError();
@@ -63,19 +59,17 @@ DWORD make_directories(const std::wstring& path, int depth) {
 
 }  // namespace
 
-std::expected<void, std::string> Win32FileSystem::create_directories(const std::string& folder) {
-  const std::wstring path = without_trailing_separators(to_wide(folder));
-  if (path.empty()) return std::unexpected(system_message_text(ERROR_PATH_NOT_FOUND));
+std::expected<void, ErrorText> Win32FileSystem::create_directories(const std::string& folder) {
+  const std::wstring path = trim_trailing_separators(to_wide(folder));
+  if (path.empty()) return std::unexpected(system_error(ERROR_PATH_NOT_FOUND));
   const DWORD error = make_directories(path, 0);
-  if (error != 0) return std::unexpected(system_message_text(error));
+  if (error != 0) return std::unexpected(system_error(error));
   return {};
 }
 
 std::vector<std::string> Win32FileSystem::list_names(const std::string& folder) {
   std::vector<std::string> names;
-  std::wstring pattern = to_wide(folder);
-  if (!pattern.empty() && !is_separator(pattern.back())) pattern += L'\\';
-  pattern += L'*';
+  const std::wstring pattern = join_path(to_wide(folder), L"*");
   WIN32_FIND_DATAW data{};
   const HANDLE raw = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                       FIND_FIRST_EX_LARGE_FETCH);
@@ -102,7 +96,7 @@ std::expected<void, FileSystem::CreateFailure> Win32FileSystem::create_new_file(
     const DWORD error = GetLastError();
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
     return std::unexpected(
-        CreateFailure{taken ? CreateError::AlreadyExists : CreateError::Other, system_message_text(error)});
+        CreateFailure{taken ? CreateError::AlreadyExists : CreateError::Other, system_error(error)});
   }
   const UniqueHandle file(raw);
   std::size_t done = 0;
@@ -111,19 +105,17 @@ std::expected<void, FileSystem::CreateFailure> Win32FileSystem::create_new_file(
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(file.get(), bytes.data() + done, want, &written, nullptr)) {
-      return std::unexpected(CreateFailure{CreateError::Other, system_message_text(GetLastError())});
+      return std::unexpected(CreateFailure{CreateError::Other, system_error(GetLastError())});
     }
     // A file that takes nothing more while the call succeeds: the disk is full.
-    if (written == 0) return std::unexpected(CreateFailure{CreateError::Other, system_message_text(ERROR_DISK_FULL)});
+    if (written == 0) return std::unexpected(CreateFailure{CreateError::Other, system_error(ERROR_DISK_FULL)});
     done += written;
   }
   return {};
 }
 
 std::string Win32FileSystem::join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '\\' || folder.back() == '/') return folder + name;
-  return folder + '\\' + name;
+  return join_path(folder, name);
 }
 
 }  // namespace zm

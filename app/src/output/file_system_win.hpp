@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "output/naming.hpp"
+#include "output/file_system.hpp"
 
 namespace zm {
 
@@ -12,7 +12,7 @@ namespace zm {
 class Win32FileSystem : public FileSystem {
  public:
   // Every missing folder up to `folder` is created; an existing folder is fine.
-  std::expected<void, std::string> create_directories(const std::string& folder) override;
+  std::expected<void, ErrorText> create_directories(const std::string& folder) override;
   std::vector<std::string> list_names(const std::string& folder) override;
   bool exists(const std::string& path) override;
   // CREATE_NEW: an existing file is never opened, let alone truncated.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "text/strings.hpp"
+
 namespace zm {
 
 namespace {
@@ -35,27 +37,32 @@ std::string candidate_name(FileNaming naming, std::int64_t first_number, std::ui
   return sequence_name(first_number + attempt, extension);
 }
 
+// A path and the system's text about it, the way failures name their file.
+// The file system's texts are finished by contract, so nothing is left to
+// translate.
+ErrorText on_two_lines(const std::string& path, const ErrorText& system_text) {
+  return ErrorText::finished(path + "\n" + system_text.raw());
+}
+
 // Creates the folder, then offers each candidate path in order to `take`,
 // which answers with a final result or nullopt for "try the next one".
 // `exhausted` builds the failure when no candidate was taken.
 template <typename Take, typename Exhausted>
-std::expected<std::string, std::string> walk_candidates(FileSystem& fs, const std::string& folder, FileNaming naming,
+std::expected<std::string, ErrorText> walk_candidates(FileSystem& fs, const std::string& folder, FileNaming naming,
                                                         std::string_view extension, const LocalStamp& stamp,
                                                         Take take, Exhausted exhausted) {
-  if (auto created = fs.create_directories(folder); !created) {
-    return std::unexpected(folder + "\n" + created.error());
-  }
+  if (auto created = fs.create_directories(folder); !created) return std::unexpected(on_two_lines(folder, created.error()));
   const std::int64_t first_number = first_sequence_number(fs, folder, naming);
   std::string path;
   for (std::uint32_t attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     path = fs.join(folder, candidate_name(naming, first_number, attempt, extension, stamp));
     if (fs.exists(path)) continue;
-    if (std::optional<std::expected<std::string, std::string>> result = take(path)) return std::move(*result);
+    if (std::optional<std::expected<std::string, ErrorText>> result = take(path)) return std::move(*result);
   }
-  return std::unexpected(path + "\n" + exhausted());
+  return std::unexpected(on_two_lines(path, exhausted()));
 }
 
-std::string exists_text() { return std::generic_category().message(EEXIST); }
+ErrorText exists_text() { return ErrorText::finished(std::generic_category().message(EEXIST)); }
 
 }  // namespace
 
@@ -64,25 +71,7 @@ std::optional<std::int32_t> sequence_number(std::string_view file_name) {
   const std::string_view rest = file_name.substr(2);
   const std::size_t dot = rest.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  std::string_view digits = rest.substr(0, dot);
-
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  // The magnitude of INT32_MIN is the largest that can still fit.
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > kLimit) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  return parse_int32(rest.substr(0, dot));
 }
 
 std::string sequence_name(std::int64_t number, std::string_view extension) {
@@ -117,21 +106,21 @@ std::string date_time_name(const LocalStamp& stamp, std::uint32_t attempt, std::
   return name;
 }
 
-std::expected<std::string, std::string> unique_file_path(FileSystem& fs, const std::string& folder, FileNaming naming,
+std::expected<std::string, ErrorText> unique_file_path(FileSystem& fs, const std::string& folder, FileNaming naming,
                                                          std::string_view extension, const LocalStamp& stamp) {
   return walk_candidates(
       fs, folder, naming, extension, stamp,
-      [](const std::string& path) { return std::optional<std::expected<std::string, std::string>>(path); },
+      [](const std::string& path) { return std::optional<std::expected<std::string, ErrorText>>(path); },
       exists_text);
 }
 
-std::expected<std::string, std::string> save_in_folder(FileSystem& fs, const std::string& folder, FileNaming naming,
+std::expected<std::string, ErrorText> save_in_folder(FileSystem& fs, const std::string& folder, FileNaming naming,
                                                        std::string_view extension, const LocalStamp& stamp,
                                                        const Bytes& bytes) {
-  std::string last_exists_text = exists_text();
+  ErrorText last_exists_text = exists_text();
   return walk_candidates(
       fs, folder, naming, extension, stamp,
-      [&](const std::string& path) -> std::optional<std::expected<std::string, std::string>> {
+      [&](const std::string& path) -> std::optional<std::expected<std::string, ErrorText>> {
         auto created = fs.create_new_file(path, bytes);
         if (created) return path;
         if (created.error().kind == FileSystem::CreateError::AlreadyExists) {
@@ -139,7 +128,7 @@ std::expected<std::string, std::string> save_in_folder(FileSystem& fs, const std
           last_exists_text = created.error().text;
           return std::nullopt;
         }
-        return std::unexpected(path + "\n" + created.error().text);
+        return std::unexpected(on_two_lines(path, created.error().text));
       },
       [&] { return last_exists_text; });
 }

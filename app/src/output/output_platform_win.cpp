@@ -7,14 +7,18 @@
 #include <utility>
 
 #include "i18n/language.hpp"
+#include "model/product.hpp"
 #include "output/capture_sound.hpp"
+#include "output/messages.hpp"
+#include "output/naming.hpp"
 #include "output/wic_win.hpp"
-#include "text/wide.hpp"
+#include "win/system_error_text_win.hpp"
+#include "win/wide.hpp"
 
 namespace zm {
 namespace {
 
-std::wstring box_title(std::string_view language) { return to_wide(tr_title(kProductNameKey, language)); }
+std::wstring box_title(std::string_view language) { return to_wide(tr_title(kProductName, language)); }
 
 }  // namespace
 
@@ -45,12 +49,13 @@ LocalStamp Win32OutputPlatform::now() {
   return stamp;
 }
 
-bool Win32OutputPlatform::copy_to_clipboard(const Image&) {
-  return true;  // filled by the clipboard and printing module
-}
+// Until the clipboard and printing module fills these, they must not claim
+// a success that never happened: the user would look for a copy or a page
+// that does not exist.
+bool Win32OutputPlatform::copy_to_clipboard(const Image&) { return false; }
 
 std::expected<void, ErrorText> Win32OutputPlatform::print_image(const Image&) {
-  return {};  // filled by the clipboard and printing module
+  return std::unexpected(ErrorText::finished(system_message_text(ERROR_CALL_NOT_IMPLEMENTED)));
 }
 
 void Win32OutputPlatform::open_floating(Image, const Rect&) {

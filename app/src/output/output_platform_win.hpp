@@ -1,12 +1,13 @@
 #pragma once
 // deliver_output's view of Windows: WIC encoding, the save folder, the local
 // clock, the capture sound and the product's message boxes. The outputs of
-// modules still to come are stand-ins that do nothing visible.
+// modules still to come are stand-ins: the clipboard and the printer report
+// failure, the others do nothing visible.
 #include <string>
 
 #include "dialog/message_box_win.hpp"
 #include "output/file_system_win.hpp"
-#include "output/output.hpp"
+#include "output/platform.hpp"
 
 namespace zm {
 

@@ -14,7 +14,7 @@ namespace zm {
 
 namespace {
 
-std::string error_text(int error) { return std::system_category().message(error); }
+ErrorText error_text(int error) { return ErrorText::finished(std::system_category().message(error)); }
 
 bool is_directory(const std::string& path) {
   struct stat info {};
@@ -59,7 +59,7 @@ struct DirClose {
 
 }  // namespace
 
-std::expected<void, std::string> PosixFileSystem::create_directories(const std::string& folder) {
+std::expected<void, ErrorText> PosixFileSystem::create_directories(const std::string& folder) {
   if (const int error = make_directories(folder); error != 0) return std::unexpected(error_text(error));
   return {};
 }

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "output/naming.hpp"
+#include "output/file_system.hpp"
 
 namespace zm {
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::expected<void, std::string> create_directories(const std::string& folder) override;
+  std::expected<void, ErrorText> create_directories(const std::string& folder) override;
   std::vector<std::string> list_names(const std::string& folder) override;
   bool exists(const std::string& path) override;
   std::expected<void, CreateFailure> create_new_file(const std::string& path, const Bytes& bytes) override;

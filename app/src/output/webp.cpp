@@ -1,3 +1,5 @@
+#include "output/webp.hpp"
+
 #include <webp/encode.h>
 
 #include <climits>
@@ -5,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "output/output.hpp"
+#include "output/messages.hpp"
 
 namespace zm {
 
@@ -20,12 +22,12 @@ using WebpBuffer = std::unique_ptr<std::uint8_t, WebpBufferFree>;
 
 std::expected<Bytes, ErrorText> encode_webp(const Image& image, std::uint32_t quality_percent) {
   if (image.width == 0 || image.height == 0 || image.pixels.empty()) {
-    return std::unexpected(ErrorText(kImageEmptyKey));
+    return std::unexpected(ErrorText::key(kImageEmptyKey));
   }
   // The library takes int sizes and would read past a short buffer.
   const std::size_t stride = image.stride();
   if (image.width > INT_MAX / 4 || image.height > INT_MAX || image.pixels.size() / stride < image.height) {
-    return std::unexpected(ErrorText(kWebpEncodeFailedKey));
+    return std::unexpected(ErrorText::key(kWebpEncodeFailedKey));
   }
   const int width = static_cast<int>(image.width);
   const int height = static_cast<int>(image.height);
@@ -43,7 +45,7 @@ std::expected<Bytes, ErrorText> encode_webp(const Image& image, std::uint32_t qu
                            &out)
           : WebPEncodeLosslessBGRA(opaque.data(), width, height, static_cast<int>(stride), &out);
   WebpBuffer owned(out);
-  if (size == 0 || !owned) return std::unexpected(ErrorText(kWebpEncodeFailedKey));
+  if (size == 0 || !owned) return std::unexpected(ErrorText::key(kWebpEncodeFailedKey));
   return Bytes(owned.get(), owned.get() + size);
 }
 

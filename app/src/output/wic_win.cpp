@@ -10,15 +10,17 @@
 #include <climits>
 #include <utility>
 
+#include "output/com_error_text_win.hpp"
 #include "win/com_win.hpp"
-#include "output/system_text_win.hpp"
 
 namespace zm {
 namespace {
 
 using Failure = std::unexpected<ErrorText>;
 
-Failure failure(HRESULT hr) { return Failure(com_error_text(hr)); }
+Failure failure(HRESULT hr) { return Failure(ErrorText::finished(com_error_text(hr))); }
+// For failures that are not a COM call's own.
+Failure system_failure(DWORD code) { return Failure(ErrorText::finished(system_message_text(code))); }
 
 const GUID& container_format(WicFormat format) {
   switch (format) {
@@ -90,7 +92,7 @@ std::expected<Bytes, ErrorText> read_all(IStream& stream) {
   ULARGE_INTEGER end{};
   HRESULT hr = stream.Seek(start, STREAM_SEEK_END, &end);
   if (FAILED(hr)) return failure(hr);
-  if (end.QuadPart > SIZE_MAX) return std::unexpected(system_message_text(static_cast<DWORD>(E_OUTOFMEMORY)));
+  if (end.QuadPart > SIZE_MAX) return system_failure(static_cast<DWORD>(E_OUTOFMEMORY));
   hr = stream.Seek(start, STREAM_SEEK_SET, nullptr);
   if (FAILED(hr)) return failure(hr);
   Bytes bytes(static_cast<std::size_t>(end.QuadPart));
@@ -100,7 +102,7 @@ std::expected<Bytes, ErrorText> read_all(IStream& stream) {
     ULONG got = 0;
     hr = stream.Read(bytes.data() + done, want, &got);
     if (FAILED(hr)) return failure(hr);
-    if (got == 0) return std::unexpected(system_message_text(static_cast<DWORD>(STG_E_READFAULT)));
+    if (got == 0) return system_failure(static_cast<DWORD>(STG_E_READFAULT));
     done += got;
   }
   return bytes;
@@ -111,7 +113,7 @@ std::expected<Bytes, ErrorText> read_all(IStream& stream) {
 std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicFormat format,
                                                     std::uint32_t quality_percent) {
   if (image.pixels.size() > UINT_MAX || image.width > INT_MAX / 4 || image.height > INT_MAX) {
-    return std::unexpected(system_message_text(static_cast<DWORD>(E_INVALIDARG)));
+    return system_failure(static_cast<DWORD>(E_INVALIDARG));
   }
   // A description left behind by an earlier failure on this thread must not
   // be taken for ours.
@@ -133,7 +135,7 @@ std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicForma
 
   ComPtr<IStream> stream;
   *stream.put() = SHCreateMemStream(nullptr, 0);
-  if (!stream) return std::unexpected(system_message_text(GetLastError()));
+  if (!stream) return system_failure(GetLastError());
 
   ComPtr<IWICBitmapEncoder> encoder;
   hr = require(factory->CreateEncoder(container_format(format), nullptr, encoder.put()), encoder);

@@ -4,7 +4,8 @@
 #include <expected>
 
 #include "image/image.hpp"
-#include "output/output.hpp"
+#include "output/platform.hpp"
+#include "text/error_text.hpp"
 
 namespace zm {
 

@@ -9,35 +9,18 @@
 #include <vector>
 
 #include "text/utf16.hpp"
-#include "text/wide.hpp"
+#include "win/handles_win.hpp"
+#include "win/wide.hpp"
 
 namespace zm {
 namespace {
 
-class RegKey {
- public:
-  RegKey() = default;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-struct CoTaskMemDeleter {
-  void operator()(wchar_t* p) const { CoTaskMemFree(p); }
-};
-
 bool write_value(std::string_view key, std::string_view name, DWORD type, const BYTE* data, DWORD size) {
-  RegKey k;
+  HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, to_wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                      nullptr, k.out(), nullptr) != ERROR_SUCCESS)
+                      nullptr, &raw, nullptr) != ERROR_SUCCESS)
     return false;
+  const UniqueRegKey k(raw);
   return RegSetValueExW(k.get(), to_wide(name).c_str(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
@@ -107,7 +90,7 @@ std::string desktop_folder() {
   PWSTR raw = nullptr;
   const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &raw);
   // The buffer is the caller's to free whatever the result.
-  const std::unique_ptr<wchar_t, CoTaskMemDeleter> path(raw);
+  const UniqueCoTaskText path(raw);
   if (FAILED(hr) || !path) return {};
   return from_wide(path.get());
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "prefs/prefs.hpp"
+#include "prefs/store.hpp"
 
 namespace zm {
 

@@ -1,30 +1,36 @@
-// Zelmora.exe: start-up, the single instance and the message loop.
+// Zelmora.exe: the composition root. Start-up runs in stages, each finished
+// before the next: the switches, the single instance, the state, the main
+// window, the rest of the set-up, the message loop, the shutdown.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog/message_box_win.hpp"
 #include "i18n/language.hpp"
-#include "prefs/prefs.hpp"
+#include "model/app_state.hpp"
+#include "model/product.hpp"
+#include "prefs/autostart.hpp"
+#include "prefs/load.hpp"
 #include "prefs/registry_store_win.hpp"
-#include "startup/app_state.hpp"
 #include "startup/cmdline.hpp"
-#include "startup/product.hpp"
 #include "startup/seams_win.hpp"
-#include "sys/handles_win.hpp"
 #include "sys/leftover_win.hpp"
-#include "text/wide.hpp"
-#include "wnd/main_window_win.hpp"
+#include "win/handles_win.hpp"
+#include "win/wide.hpp"
+#include "wnd/lifecycle_win.hpp"
+#include "wnd/message_loop_win.hpp"
+#include "wnd/ui_globals_win.hpp"
+#include "wnd/window_class_win.hpp"
 
 namespace zm {
 namespace {
 
-constexpr int kMaxMessageLoopFailures = 100;
+// Windows stops at 32767 units for any path.
+constexpr std::size_t kMaxPathUnits = 32768;
 
 std::optional<std::string> executable_path() {
   std::wstring buf(MAX_PATH, L'\0');
@@ -35,7 +41,7 @@ std::optional<std::string> executable_path() {
       buf.resize(n);
       return from_wide(buf);
     }
-    if (buf.size() >= 32768) return std::nullopt;
+    if (buf.size() >= kMaxPathUnits) return std::nullopt;
     buf.resize(buf.size() * 2);
   }
 }
@@ -53,10 +59,7 @@ std::optional<std::u16string> user_locale_name() {
   return std::u16string(as_u16(std::wstring_view(name, static_cast<std::size_t>(n - 1))));
 }
 
-HWND find_main_window() {
-  const std::wstring cls(kMainWindowClass.begin(), kMainWindowClass.end());
-  return FindWindowW(cls.c_str(), nullptr);
-}
+HWND find_main_window() { return FindWindowW(std::wstring(as_wide(kMainWindowClass)).c_str(), nullptr); }
 
 [[noreturn]] void crash_on_purpose() {
   // A write to a low address: the crash reporter's end-to-end check.
@@ -67,16 +70,44 @@ HWND find_main_window() {
   std::abort();
 }
 
-int uninstall(PrefStore& store) {
+// ------------------------------------------------------------------ switches
+
+struct Launch {
+  Switches switches;
+  std::vector<std::u16string> args;
+  std::string language;
+};
+
+void uninstall(PrefStore& store) {
   if (HWND window = find_main_window()) {
     SendMessageW(window, WM_USER, kRemoteQuit, 0);
     for (int i = 0; i < 10 && IsWindow(window); ++i) Sleep(100);
   }
   set_autostart(store, false, std::nullopt);
-  return 0;
 }
 
-// Another instance owns the mutex: wake it (unless started by the Run entry).
+// The language first, because the crash reporter reports in it; then the
+// switches that end the run before anything else happens.
+std::optional<Launch> read_switches(PrefStore& store) {
+  Launch launch;
+  launch.args = command_line_args();
+  launch.switches = parse_switches(launch.args);
+  launch.language = resolve_language(launch.args, read_pref_string(store, "language", ""), user_locale_name);
+
+  seam_install_crash_reporter(launch.language);
+  if (launch.switches.crash_test) crash_on_purpose();
+
+  if (launch.switches.first == InstallerSwitch::Uninst) {
+    uninstall(store);
+    return std::nullopt;
+  }
+  return launch;
+}
+
+// ------------------------------------------------------------------ instance
+
+// Another instance owns the mutex: wake it (unless started by the Run entry,
+// which must not pop a window up at every log-on).
 void hand_over_to_running_instance(bool silent) {
   if (silent) return;
   for (int look = 0; look < 21; ++look) {
@@ -88,122 +119,110 @@ void hand_over_to_running_instance(bool silent) {
   }
 }
 
-struct IconOwner {
-  HICON icon = nullptr;
-  ~IconOwner() {
-    if (icon) DestroyIcon(icon);
-  }
-};
-
-int run(HINSTANCE instance) {
-  // 1-2: arguments and language.
-  const std::vector<std::u16string> args = command_line_args();
-  const Switches switches = parse_switches(args);
-  RegistryStore store;
-  const std::string language = resolve_language(args, read_pref_string(store, "language", ""), user_locale_name);
-
-  // 3-4: crash reporter, and its end-to-end test.
-  seam_install_crash_reporter(language);
-  if (switches.crash_test) crash_on_purpose();
-
-  // 5: the uninstaller asks a running instance to quit.
-  if (switches.first == InstallerSwitch::Uninst) return uninstall(store);
-
-  // 6: single instance. The mutex stays ours until the process ends.
-  const std::wstring mutex_name(kMutexName.begin(), kMutexName.end());
-  UniqueHandle mutex(CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
+// The mutex, kept until the process ends; null when another instance runs.
+UniqueHandle secure_single_instance(const Switches& switches) {
+  UniqueHandle mutex(CreateMutexW(nullptr, TRUE, std::wstring(as_wide(kMutexName)).c_str()));
   if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
     mutex.reset();
     hand_over_to_running_instance(switches.first == InstallerSwitch::Start);
-    return 0;
+    return UniqueHandle();
   }
+  return mutex;
+}
 
-  const std::optional<std::string> exe = executable_path();
-  // 7: the installer turns automatic start on.
-  if (switches.first == InstallerSwitch::Inst) set_autostart(store, true, exe);
+// ------------------------------------------------------------------ state
 
-  // 8-12: the application state.
-  auto state = std::make_shared<StateCell<AppState>>(AppState{});
-  {
-    auto s = state->try_borrow();
-    AppState& st = **s;
-    st.language = language;
-    st.ocr_languages = seam_ocr_languages();
-    st.ocr_language = select_ocr_language(store.read_dword(kPrefsKey, "language_ocr"), st.ocr_languages.size());
-    st.prefs = load_prefs(store, desktop_folder);
-    st.autostart = refresh_autostart(store, exe);
-  }
+StateHandle build_state(PrefStore& store, const Launch& launch, const std::optional<std::string>& exe) {
+  // The installer turns automatic start on once the instance is ours.
+  if (launch.switches.first == InstallerSwitch::Inst) set_autostart(store, true, exe);
 
-  // 13-14: leftovers of earlier runs; keep Print Screen for ourselves.
+  AppState state;
+  state.language = launch.language;
+  state.ocr_languages = seam_ocr_languages();
+  state.ocr_language = select_ocr_language(store.read_dword(kPrefsKey, "language_ocr"), state.ocr_languages.size());
+  state.prefs = load_prefs(store, desktop_folder);
+  state.autostart = refresh_autostart(store, exe);
+
+  // Leftovers of earlier runs go on a thread of their own; Print Screen is
+  // kept from the system's snipping tool before the hotkey wants it.
   start_leftover_cleanup();
   keep_print_screen_for_us(store);
+  return make_state(std::move(state));
+}
 
-  // 15-18.
-  ui().handler = state;
+// ------------------------------------------------------------------ window
+
+// Everything the window needs before it exists: the handler that routes its
+// messages, DPI awareness, the class, the tray's icon.
+void prepare_main_window(HINSTANCE instance, StateHandle state, UniqueIcon& small_icon) {
+  install_main_window_handler(std::move(state), main_window_ops());
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   seam_caption_dark_mode_off();
 
-  // 19: window class, taskbar re-creation message, tray icon.
   register_main_window_class(instance);
   ui().taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
-  IconOwner small_icon;
-  small_icon.icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  ui().small_icon = small_icon.icon ? small_icon.icon : LoadIconW(instance, MAKEINTRESOURCEW(1));
+  small_icon.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  ui().small_icon = small_icon ? small_icon.get() : LoadIconW(instance, MAKEINTRESOURCEW(1));
+}
 
-  AreaKind area = AreaKind::FullScreen;
-  {
-    auto s = state->try_borrow();
-    area = (*s)->prefs.area;
-  }
-
-  // 20-23: the main window.
+// The main window sized for its monitor with its view attached; null when
+// any of it fails, which ends the run without a message.
+HWND open_main_window(HINSTANCE instance, const StateHandle& state, AreaKind area, const std::string& language) {
   HWND window = create_main_window(instance, area, language);
-  if (!window) {
-    ui() = UiGlobals{};
-    return 0;
-  }
+  if (!window) return nullptr;
   ui().main_window = window;
   vantlib::set_dialog_owner_candidate(window);
+  // Other programs send commands with WM_COPYDATA, also from below our
+  // integrity level.
   ChangeWindowMessageFilterEx(window, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
-  size_main_window(window, area);
-  {
-    auto s = state->try_borrow();
-    if (!seam_attach_main_view(window, **s)) {
-      DestroyWindow(window);
-      ui() = UiGlobals{};
-      return 0;
-    }
-    // 24: area window, hotkey, tray icon, update check.
-    ui().tray_tooltip = std::string(kProductName);
-    seam_finish_setup(window, **s);
+  size_main_window(window, area, seam_caption_height_css());
+  if (!seam_attach_main_view(window, state)) {
+    DestroyWindow(window);
+    return nullptr;
   }
+  return window;
+}
 
-  // 26.
-  if (switches.first != InstallerSwitch::Start && area != AreaKind::Region) ShowWindow(window, SW_SHOW);
+// The area window, the hotkey, the tray icon and the update check. The state
+// is free meanwhile: a failed hotkey shows a message box.
+void finish_setup(HWND window, const StateHandle& state, const Launch& launch, AreaKind area) {
+  ui().tray_tooltip = std::string(kProductName);
+  seam_finish_setup(window, state);
+  // In Region mode the area window is what the user sees; /start shows nothing.
+  if (launch.switches.first != InstallerSwitch::Start && area != AreaKind::Region) ShowWindow(window, SW_SHOW);
+}
 
-  // 27: the message loop. Only WM_QUIT ends it. A failed receive is skipped:
-  // Wine fails GetMessageW (with a status code, not -1) when another process
-  // sends an oversized WM_COPYDATA, and that must not end the program. A
-  // failure that keeps repeating would mean the loop itself is broken.
-  MSG msg;
-  int failures_in_a_row = 0;
-  for (;;) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) break;
-    if (got < 0) {
-      if (++failures_in_a_row >= kMaxMessageLoopFailures) break;
-      continue;
-    }
-    failures_in_a_row = 0;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-
-  // 28.
+void shut_down() {
   vantlib::set_dialog_owner_candidate(nullptr);
   seam_release_main_view();
-  ui() = UiGlobals{};
+  clear_ui_globals();
+}
+
+int run(HINSTANCE instance) {
+  RegistryStore store;
+  const std::optional<Launch> launch = read_switches(store);
+  if (!launch) return 0;
+
+  const UniqueHandle mutex = secure_single_instance(launch->switches);
+  if (!mutex) return 0;
+
+  const StateHandle state = build_state(store, *launch, executable_path());
+  AreaKind area = AreaKind::FullScreen;
+  if (const auto s = state->borrow()) area = (*s)->prefs.area;
+
+  UniqueIcon small_icon;
+  prepare_main_window(instance, state, small_icon);
+  HWND window = open_main_window(instance, state, area, launch->language);
+  if (!window) {
+    shut_down();
+    return 0;
+  }
+  finish_setup(window, state, *launch, area);
+
+  run_main_message_loop();
+
+  shut_down();
   return 0;
 }
 

@@ -1,5 +1,4 @@
 #include "sys/leftover_win.hpp"
-#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -14,12 +13,13 @@
 #include "sys/leftover.hpp"
 #include "sys/thread_win.hpp"
 #include "sys/tree_delete_win.hpp"
+#include "win/handles_win.hpp"
+#include "text/path.hpp"
 #include "text/utf16.hpp"
+#include "win/wide.hpp"
 
 namespace zm {
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows file names are UTF-16");
 
 // Folder names as Windows spells them, so nothing is lost by the trip
 // through UTF-8.
@@ -29,24 +29,11 @@ struct WidePlan {
   bool empty() const { return zmcap.empty() && zmdel.empty(); }
 };
 
-std::wstring join(const std::wstring& dir, const std::wstring& name) {
-  if (!dir.empty() && (dir.back() == L'\\' || dir.back() == L'/')) return dir + name;
-  return dir + L'\\' + name;
-}
-
-std::u16string_view as_utf16(std::wstring_view text) {
-  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
-
-std::wstring as_wide(std::u16string_view text) {
-  return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
-}
-
 WidePlan find_leftovers(const std::wstring& folder) {
   std::vector<TempEntry> entries;
   std::map<std::string, std::wstring> wide_names;
   WIN32_FIND_DATAW data;
-  const HANDLE raw = FindFirstFileExW(join(folder, L"*").c_str(), FindExInfoBasic, &data,
+  const HANDLE raw = FindFirstFileExW(join_path(folder, L"*").c_str(), FindExInfoBasic, &data,
                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (raw == INVALID_HANDLE_VALUE) return {};
   {
@@ -54,7 +41,7 @@ WidePlan find_leftovers(const std::wstring& folder) {
     do {
       const std::wstring_view name = data.cFileName;
       // Names this program gives are valid UTF-16; anything else is not ours.
-      std::optional<std::string> utf8 = utf16_to_utf8_strict(as_utf16(name));
+      std::optional<std::string> utf8 = utf16_to_utf8_strict(as_u16(name));
       if (!utf8) continue;
       wide_names.emplace(*utf8, std::wstring(name));
       entries.push_back(TempEntry{std::move(*utf8),
@@ -72,16 +59,16 @@ WidePlan find_leftovers(const std::wstring& folder) {
 
 void run_cleanup(const std::wstring& folder, const WidePlan& plan) {
   for (const std::wstring& name : plan.zmcap) {
-    const std::string utf8 = utf16_to_utf8(as_utf16(name));
-    const std::wstring target = join(folder, as_wide(utf8_to_utf16(deletion_name(utf8))));
+    const std::string utf8 = utf16_to_utf8(as_u16(name));
+    const std::wstring target = join_path(folder, to_wide(deletion_name(utf8)));
     // A profile that a running browser still uses cannot be renamed and is
     // left alone; once renamed, a delete cut short is finished by the next
     // start under the new name.
-    if (MoveFileExW(join(folder, name).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (MoveFileExW(join_path(folder, name).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       delete_tree(target);
     }
   }
-  for (const std::wstring& name : plan.zmdel) delete_tree(join(folder, name));
+  for (const std::wstring& name : plan.zmdel) delete_tree(join_path(folder, name));
 }
 
 std::optional<std::wstring> temp_folder() {

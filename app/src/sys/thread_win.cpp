@@ -1,5 +1,4 @@
 #include "sys/thread_win.hpp"
-#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "sys/fatal.hpp"
+#include "win/handles_win.hpp"
 
 namespace zm {
 namespace {

@@ -1,5 +1,4 @@
 #include "sys/tree_delete_win.hpp"
-#include "sys/handles_win.hpp"
 
 #include <windows.h>
 
@@ -8,7 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "text/path.hpp"
+#include "win/handles_win.hpp"
 
 namespace zm {
 namespace {
@@ -22,13 +25,6 @@ constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 constexpr std::wstring_view kUncPrefix = L"\\\\";
 constexpr std::size_t kMaxNameBytes = 32768 * sizeof(wchar_t) + sizeof(FILE_NAME_INFO);
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-std::wstring join(const std::wstring& dir, const std::wstring& name) {
-  if (!dir.empty() && is_separator(dir.back())) return dir + name;
-  return dir + L'\\' + name;
-}
 
 bool same_path(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
@@ -48,10 +44,7 @@ std::optional<std::wstring> extended_full_path(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
   if (length == 0 || length >= needed) return std::nullopt;
   full.resize(length);
-  // A drive root keeps its separator: "C:" alone means a current directory.
-  while (full.size() > 1 && is_separator(full.back()) && full[full.size() - 2] != L':') {
-    full.pop_back();
-  }
+  full = trim_trailing_separators(std::move(full));
   if (full.starts_with(kExtendedPrefix) || full.starts_with(kDevicePrefix)) return full;
   if (full.starts_with(kUncPrefix)) return std::wstring(L"\\\\?\\UNC\\") + full.substr(2);
   return std::wstring(kExtendedPrefix) + full;
@@ -95,7 +88,7 @@ std::optional<Location> location_of(HANDLE handle) {
 }
 
 Location child_location(const Location& parent, const std::wstring& name) {
-  return Location{parent.volume, join(parent.path, name)};
+  return Location{parent.volume, join_path(parent.path, name)};
 }
 
 bool same_location(const Location& a, const Location& b) {
@@ -153,7 +146,7 @@ void remove_directory(const std::wstring& path) {
 std::vector<Entry> list_directory(const std::wstring& dir) {
   std::vector<Entry> entries;
   WIN32_FIND_DATAW data;
-  const HANDLE raw = FindFirstFileExW(join(dir, L"*").c_str(), FindExInfoBasic, &data,
+  const HANDLE raw = FindFirstFileExW(join_path(dir, L"*").c_str(), FindExInfoBasic, &data,
                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (raw == INVALID_HANDLE_VALUE) return entries;
   const UniqueFind find(raw);
@@ -205,7 +198,7 @@ void delete_folder(Folder root) {
     const std::vector<Entry> entries = list_directory(top.folder.path);
     found.clear();
     for (const Entry& entry : entries) {
-      remove_entry(join(top.folder.path, entry.name),
+      remove_entry(join_path(top.folder.path, entry.name),
                    child_location(top.folder.location, entry.name), entry.attributes, found);
     }
     stack.push_back(Pending{std::move(top.folder), true});
@@ -250,7 +243,7 @@ bool delete_tree(const std::wstring& path) {
   if (!parent_location) return false;
 
   std::vector<Folder> folders;
-  remove_entry(join(parent, root->cFileName), child_location(*parent_location, root->cFileName),
+  remove_entry(join_path(parent, root->cFileName), child_location(*parent_location, root->cFileName),
                root->dwFileAttributes, folders);
   for (Folder& folder : folders) delete_folder(std::move(folder));
   return !exists(*full);

@@ -4,19 +4,21 @@
 #include <functional>
 #include <string>
 
-#include "startup/app_state.hpp"
+#include "model/app_state.hpp"
 
 namespace zm {
 
 struct WakeHandlers {
-  std::function<void(AppState&, OcrOutcome)> ocr;
-  std::function<void(AppState&, UploadOutcome)> upload;
-  std::function<void(AppState&)> recording;    // only while a recording exists
-  std::function<void(AppState&)> web_session;  // only while a web session exists
-  std::function<void(AppState&, NoticeOutcome)> notice;
+  std::function<void(const StateHandle&, OcrOutcome)> ocr;
+  std::function<void(const StateHandle&, UploadOutcome)> upload;
+  std::function<void(const StateHandle&)> recording;    // only while a recording exists
+  std::function<void(const StateHandle&)> web_session;  // only while a web session exists
+  std::function<void(const StateHandle&, NoticeOutcome)> notice;
 };
 
-void drain_wakeups(AppState& state, const WakeHandlers& handlers);
+// Borrows the state only to look; every handler runs with the state free, so
+// a handler may show a message box.
+void drain_wakeups(const StateHandle& state, const WakeHandlers& handlers);
 
 // The tray tooltip once the update check has finished: "Zelmora 4.9.0".
 std::string finished_tooltip();

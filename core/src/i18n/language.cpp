@@ -1,17 +1,10 @@
 #include "i18n/language.hpp"
 
+#include "text/strings.hpp"
 #include "text/utf16.hpp"
 
 namespace zm {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -46,7 +39,7 @@ std::string pick_candidate(const std::vector<std::u16string>& args, std::string_
                            const UserLocaleFn& user_locale) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] != u"--lang") continue;
-    if (auto value = utf16_to_utf8_strict(args[i + 1]); value && !trim(*value).empty()) return *value;
+    if (auto value = utf16_to_utf8_strict(args[i + 1]); value && !trim_blanks(*value).empty()) return *value;
     break;  // an unusable value: fall through to the next source
   }
   if (!stored.empty()) return std::string(stored);
@@ -57,7 +50,7 @@ std::string pick_candidate(const std::vector<std::u16string>& args, std::string_
 }
 
 std::string map_to_table_language(std::string_view candidate) {
-  const std::vector<std::string> parts = split_parts(trim(candidate));
+  const std::vector<std::string> parts = split_parts(trim_blanks(candidate));
   const std::string& p0 = parts.front();
   std::string result = p0;
   if (code_points(p0) == 2) {
@@ -109,6 +102,10 @@ std::string_view tr(std::string_view key, std::string_view code) {
   return row ? message_text(*row, language_index(code)) : key;
 }
 
+std::string translate_error(const ErrorText& error, std::string_view code) {
+  return error.is_key() ? std::string(tr(error.raw(), code)) : error.raw();
+}
+
 std::string_view tr_title(std::string_view key, std::string_view code) {
   const auto row = row_of(key);
   return row ? message_text(*row, code == "ko" ? 0 : 1) : key;
@@ -154,7 +151,7 @@ std::string localize_document(std::string_view html, std::string_view code) {
     const auto close = html.find("}}", open + 2);
     if (close == std::string_view::npos) break;  // unclosed: the rest stays as it is
     out.append(html.substr(pos, open - pos));
-    out += html_escape(tr(trim(html.substr(open + 2, close - open - 2)), code));
+    out += html_escape(tr(trim_blanks(html.substr(open + 2, close - open - 2)), code));
     pos = close + 2;
   }
   out.append(html.substr(pos));

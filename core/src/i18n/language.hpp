@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i18n/messages.hpp"
+#include "text/error_text.hpp"
 
 namespace zm {
 
@@ -27,6 +28,10 @@ std::size_t language_index(std::string_view code);
 // The text of the message keyed by its Korean text; the key itself when no
 // row has that key.
 std::string_view tr(std::string_view key, std::string_view code);
+// What the user reads for a failure: a key in the language, finished text
+// as it is. Every error shown to the user passes through here.
+std::string translate_error(const ErrorText& error, std::string_view code);
+
 // Like tr, but only Korean (code "ko") or English: window and dialog titles.
 std::string_view tr_title(std::string_view key, std::string_view code);
 

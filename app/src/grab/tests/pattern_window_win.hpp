@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "grab/geometry.hpp"
+#include "model/geometry.hpp"
 #include "image/image.hpp"
 
 namespace zm::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output/output.hpp"
+#include "output/deliver.hpp"
 
 namespace zm {
 namespace {
@@ -40,7 +40,7 @@ class RecordingPlatform : public OutputPlatform {
 
   std::expected<Bytes, ErrorText> encode_with_wic(const Image&, WicFormat format, std::uint32_t quality) override {
     calls.push_back("wic " + format_name(format) + (format == WicFormat::Jpeg ? " " + std::to_string(quality) : ""));
-    if (wic_fails) return std::unexpected(ErrorText("The component is broken."));
+    if (wic_fails) return std::unexpected(ErrorText::finished("The component is broken."));
     return Bytes{'W', 'I', 'C'};
   }
   std::expected<std::string, ErrorText> save_in_folder(const std::string& folder, FileNaming naming,
@@ -49,7 +49,7 @@ class RecordingPlatform : public OutputPlatform {
     calls.push_back("save " + folder + " " + std::to_string(int(naming)) + " " + std::string(extension) + " " +
                     std::to_string(stamp.year) + "." + std::to_string(stamp.millisecond));
     saved_bytes = bytes;
-    if (save_fails) return std::unexpected(ErrorText(folder + "/Z-001.png\nNo space left on device"));
+    if (save_fails) return std::unexpected(ErrorText::finished(folder + "/Z-001.png\nNo space left on device"));
     return folder + "/Z-001.png";
   }
   LocalStamp now() override { return kNow; }
@@ -181,7 +181,7 @@ const Case kCases[] = {
 
     {"printer", SaveTo::Printer, none, {"print", "copy", "sound"}, false},
     {"printer failure: its text, no finishing", SaveTo::Printer,
-     [](OutputRequest&, RecordingPlatform& p) { p.print_failure = "The printer name is invalid."; },
+     [](OutputRequest&, RecordingPlatform& p) { p.print_failure = ErrorText::finished("The printer name is invalid."); },
      {"print", "capture error en: The printer name is invalid."}, false},
 
     {"floating window at the capture's place", SaveTo::Floating, none, {"floating 10,20,12,21", "copy", "sound"},

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/system_text_win.hpp"
 #include "test_support_win.hpp"
+#include "win/system_error_text_win.hpp"
 
 namespace zm::test {
 namespace {
@@ -21,7 +21,9 @@ Bytes pattern(std::size_t size) {
 }
 
 // A system text as the user sees it: one piece of prose, not a fallback code.
-void expect_system_text(const std::string& text) {
+void expect_system_text(const ErrorText& error) {
+  EXPECT_FALSE(error.is_key());
+  const std::string& text = error.raw();
   EXPECT_FALSE(text.empty());
   EXPECT_FALSE(text.starts_with("error ")) << text;
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
@@ -55,7 +57,7 @@ TEST_F(Win32FileSystemTest, CreateDirectoriesMakesEveryMissingFolder) {
     const std::string folder = path(relative);
     SCOPED_TRACE(folder);
     const auto made = fs.create_directories(folder);
-    ASSERT_TRUE(made.has_value()) << made.error();
+    ASSERT_TRUE(made.has_value()) << made.error().raw();
     EXPECT_TRUE(is_directory(folder));
     EXPECT_TRUE(fs.create_directories(folder).has_value()) << "an existing folder is fine";
   }
@@ -125,17 +127,17 @@ TEST_F(Win32FileSystemTest, SavingContinuesTheSequenceFoundInTheFolder) {
   const LocalStamp stamp{2024, 4, 6, 11, 9, 30, 15};
 
   const auto saved = save_in_folder(fs, path(), FileNaming::Sequence1, "png", stamp, pattern(100));
-  ASSERT_TRUE(saved.has_value()) << saved.error();
+  ASSERT_TRUE(saved.has_value()) << saved.error().raw();
   EXPECT_EQ(*saved, path(L"Z-013.png"));
   EXPECT_EQ(read_file(*saved), pattern(100));
 
   const auto nested = save_in_folder(fs, path(L"new\\folder"), FileNaming::Sequence2, "bmp", stamp, pattern(3));
-  ASSERT_TRUE(nested.has_value()) << nested.error();
+  ASSERT_TRUE(nested.has_value()) << nested.error().raw();
   EXPECT_EQ(*nested, path(L"new\\folder\\Z-001.bmp"));
 }
 
 TEST(SystemMessageText, HasNoLineBreakAndFallsBackToTheCode) {
-  expect_system_text(system_message_text(ERROR_FILE_NOT_FOUND));
+  expect_system_text(ErrorText::finished(system_message_text(ERROR_FILE_NOT_FOUND)));
   EXPECT_EQ(system_message_text(0x2FFFFFFF), "error 805306367");
 }
 

@@ -110,7 +110,7 @@ TEST(UniqueFilePath, ChoosesTheNameTheModeAsksFor) {
     for (const std::string& name : c.existing) write_text(folder / name, "x");
     PosixFileSystem fs;
     auto path = unique_file_path(fs, folder.path(), c.naming, c.extension, kStamp);
-    ASSERT_TRUE(path.has_value()) << c.what << ": " << path.error();
+    ASSERT_TRUE(path.has_value()) << c.what << ": " << path.error().raw();
     EXPECT_EQ(*path, folder / c.expected) << c.what;
     EXPECT_FALSE(std::filesystem::exists(*path)) << c.what << ": choosing must not create the file";
   }
@@ -128,7 +128,7 @@ TEST(UniqueFilePath, CreatesAMissingFolderWithItsParents) {
   const std::string folder = root / "a/b/c";
   PosixFileSystem fs;
   auto path = unique_file_path(fs, folder, FileNaming::Sequence1, "png", kStamp);
-  ASSERT_TRUE(path.has_value()) << path.error();
+  ASSERT_TRUE(path.has_value()) << path.error().raw();
   EXPECT_EQ(*path, folder + "/Z-001.png");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
@@ -141,11 +141,11 @@ TEST(UniqueFilePath, UncreatableFolderGivesTheFolderAndTheSystemText) {
   PosixFileSystem fs;
   auto path = unique_file_path(fs, folder, FileNaming::Sequence1, "png", kStamp);
   ASSERT_FALSE(path.has_value());
-  EXPECT_EQ(path.error(), folder + "\n" + system_text(ENOTDIR));
+  EXPECT_EQ(path.error(), ErrorText::finished(folder + "\n" + system_text(ENOTDIR)));
 
   auto saved = save_in_folder(fs, folder, FileNaming::DateTime, "png", kStamp, Bytes{1, 2, 3});
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), folder + "\n" + system_text(ENOTDIR));
+  EXPECT_EQ(saved.error(), ErrorText::finished(folder + "\n" + system_text(ENOTDIR)));
   EXPECT_EQ(read_text(root / "plain"), "not a folder");
 }
 
@@ -155,7 +155,7 @@ TEST(UniqueFilePath, FolderThatIsAFileGivesTheSystemText) {
   PosixFileSystem fs;
   auto path = unique_file_path(fs, root / "plain", FileNaming::Sequence1, "png", kStamp);
   ASSERT_FALSE(path.has_value());
-  EXPECT_EQ(path.error(), root / "plain" + "\n" + system_text(EEXIST));
+  EXPECT_EQ(path.error(), ErrorText::finished(root / "plain" + "\n" + system_text(EEXIST)));
 }
 
 TEST(SaveInFolder, WritesTheBytesUnderTheChosenName) {
@@ -164,7 +164,7 @@ TEST(SaveInFolder, WritesTheBytesUnderTheChosenName) {
   PosixFileSystem fs;
   const Bytes bytes{'P', 'N', 'G', 0, 255};
   auto path = save_in_folder(fs, folder.path(), FileNaming::Sequence1, "png", kStamp, bytes);
-  ASSERT_TRUE(path.has_value()) << path.error();
+  ASSERT_TRUE(path.has_value()) << path.error().raw();
   EXPECT_EQ(*path, folder / "Z-042.png");
   EXPECT_EQ(read_text(*path), std::string("PNG\0\xff", 5));
   EXPECT_EQ(read_text(folder / "Z-041.png"), "old");
@@ -213,7 +213,7 @@ TEST(SaveInFolder, FileThatAppearsAtTheChosenNameIsLeftIntact) {
     write_text(folder / "Z-007.png", "seven");
     InterloperFileSystem fs;
     auto path = save_in_folder(fs, folder.path(), c.naming, "png", kStamp, Bytes{'o', 'u', 'r', 's'});
-    ASSERT_TRUE(path.has_value()) << path.error();
+    ASSERT_TRUE(path.has_value()) << path.error().raw();
     EXPECT_EQ(fs.interloped_, folder / c.taken);
     EXPECT_EQ(read_text(folder / c.taken), "the other program's file");
     EXPECT_EQ(*path, folder / c.ours);
@@ -224,13 +224,14 @@ TEST(SaveInFolder, FileThatAppearsAtTheChosenNameIsLeftIntact) {
 // Failures of the file system itself, kept in memory.
 class ScriptedFileSystem : public FileSystem {
  public:
-  std::expected<void, std::string> create_directories(const std::string&) override { return {}; }
+  std::expected<void, ErrorText> create_directories(const std::string&) override { return {}; }
   std::vector<std::string> list_names(const std::string&) override { return {}; }
   bool exists(const std::string&) override { return false; }
   std::expected<void, CreateFailure> create_new_file(const std::string& path, const Bytes&) override {
     ++creates;
     last_path = path;
-    return std::unexpected(CreateFailure{kind, kind == CreateError::AlreadyExists ? "taken" : "Disk quota exceeded"});
+    return std::unexpected(
+        CreateFailure{kind, ErrorText::finished(kind == CreateError::AlreadyExists ? "taken" : "Disk quota exceeded")});
   }
   std::string join(const std::string& folder, const std::string& name) override { return folder + "|" + name; }
 
@@ -243,7 +244,7 @@ TEST(SaveInFolder, WriteFailureGivesThePathAndTheSystemTextWithoutRetrying) {
   ScriptedFileSystem fs;
   auto saved = save_in_folder(fs, "F", FileNaming::Sequence2, "jpg", kStamp, Bytes{1});
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), "F|Z-001.jpg\nDisk quota exceeded");
+  EXPECT_EQ(saved.error(), ErrorText::finished("F|Z-001.jpg\nDisk quota exceeded"));
   EXPECT_EQ(fs.creates, 1);
 }
 
@@ -252,7 +253,7 @@ TEST(SaveInFolder, GivesUpWhenEveryNameIsTaken) {
   fs.kind = FileSystem::CreateError::AlreadyExists;
   auto saved = save_in_folder(fs, "F", FileNaming::DateTime, "png", kStamp, Bytes{1});
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), fs.last_path + "\ntaken");
+  EXPECT_EQ(saved.error(), ErrorText::finished(fs.last_path + "\ntaken"));
   EXPECT_GT(fs.creates, 1000);
 }
 

@@ -94,6 +94,8 @@ TEST_F(DeliverOutputTest, FinishingStepsFollowTheSavedFile) {
     SoundTiming sound;
     std::vector<std::string> events;
   };
+  // The clipboard is a stand-in that reports failure until its own module
+  // arrives, so every automatic copy ends in the "clipboard blocked" box.
   const Case cases[] = {
       {true, SoundTiming::After, {"copy", "sound"}},
       {true, SoundTiming::Before, {"copy"}},
@@ -117,8 +119,34 @@ TEST_F(DeliverOutputTest, FinishingStepsFollowTheSavedFile) {
     if (c.sound == SoundTiming::After) {
       EXPECT_TRUE(platform.file_existed_at_sound);
     }
-    EXPECT_TRUE(platform.boxes.empty());
+    ASSERT_EQ(platform.boxes.size(), c.autocopy ? 1u : 0u);
+    if (c.autocopy) {
+      EXPECT_EQ(platform.boxes[0].text, L"A program preventing clipboard usage is running.");
+      EXPECT_EQ(platform.boxes[0].icon, vantlib::IconKind::Information);
+    }
   }
+}
+
+// Until the clipboard and printing module arrives, neither output may claim
+// a copy or a page that never happened.
+TEST_F(DeliverOutputTest, ClipboardAndPrinterStandInsReportFailure) {
+  ObservedPlatform platform;
+  OutputRequest request = request_for(SaveTo::Printer, path(L"unused"));
+  request.sound = SoundTiming::After;
+  EXPECT_FALSE(deliver_output(request, structured_image(8, 8), Rect{}, platform));
+  EXPECT_TRUE(platform.events.empty()) << "no sound after a print that did not happen";
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].icon, vantlib::IconKind::Error);
+  const std::string printed = from_wide(platform.boxes[0].text);
+  EXPECT_TRUE(printed.starts_with("Capture failed.\n\n")) << printed;
+  EXPECT_GT(printed.size(), std::string("Capture failed.\n\n").size()) << "the system's text is missing";
+
+  ObservedPlatform clipboard;
+  EXPECT_FALSE(deliver_output(request_for(SaveTo::Clipboard, path(L"unused")), structured_image(8, 8), Rect{},
+                              clipboard));
+  EXPECT_EQ(clipboard.events, std::vector<std::string>{"copy"});
+  ASSERT_EQ(clipboard.boxes.size(), 1u);
+  EXPECT_EQ(clipboard.boxes[0].text, L"A program preventing clipboard usage is running.");
 }
 
 TEST_F(DeliverOutputTest, AFolderThatCannotBeMadeShowsTheFolderAndTheSystemsText) {

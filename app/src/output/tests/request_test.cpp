@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output.hpp"
+#include "output/messages.hpp"
+#include "output/request.hpp"
 
 namespace zm {
 namespace {

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "image/image.hpp"
-#include "win/com_win.hpp"
-#include "output/output.hpp"
+#include "output/deliver.hpp"
+#include "output/naming.hpp"
 #include "sys/tree_delete_win.hpp"
-#include "text/wide.hpp"
+#include "win/com_win.hpp"
+#include "win/wide.hpp"
 
 namespace zm::test {
 

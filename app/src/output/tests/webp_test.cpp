@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "output/output.hpp"
+#include "output/messages.hpp"
+#include "output/webp.hpp"
 
 namespace zm {
 namespace {
@@ -70,7 +71,7 @@ TEST(QualityPercent, MapsTheFiveIndexesAndFallsBackTo90) {
 TEST(EncodeWebp, IndexZeroIsLosslessAndDecodesToTheInputMadeOpaque) {
   const Image image = sample_picture(97, 61);  // odd sizes: no block alignment to hide behind
   auto webp = encode_webp(image, quality_percent(0));
-  ASSERT_TRUE(webp.has_value()) << webp.error();
+  ASSERT_TRUE(webp.has_value()) << webp.error().raw();
   EXPECT_EQ(chunk_after_header(*webp), "VP8L");
 
   const Decoded decoded = decode(*webp);
@@ -84,7 +85,7 @@ TEST(EncodeWebp, IndexZeroIsLosslessAndDecodesToTheInputMadeOpaque) {
 TEST(EncodeWebp, LossyAt90StaysCloseAndHasNoAlpha) {
   const Image image = sample_picture(320, 200);
   auto webp = encode_webp(image, 90);
-  ASSERT_TRUE(webp.has_value()) << webp.error();
+  ASSERT_TRUE(webp.has_value()) << webp.error().raw();
   // A plain "VP8 " file: an alpha channel would need the extended header.
   EXPECT_EQ(chunk_after_header(*webp), "VP8 ");
 
@@ -120,7 +121,7 @@ TEST(EncodeWebp, FailsWithAMessageKey) {
     for (std::uint32_t quality : {90u, 100u}) {
       auto webp = encode_webp(c.image, quality);
       ASSERT_FALSE(webp.has_value()) << c.what;
-      EXPECT_EQ(webp.error(), c.key) << c.what << " at " << quality;
+      EXPECT_EQ(webp.error(), ErrorText::key(c.key)) << c.what << " at " << quality;
     }
   }
 }

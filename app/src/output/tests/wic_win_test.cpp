@@ -34,7 +34,7 @@ TEST(EncodeWithWic, PngAndBmpKeepEveryColourExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format));
     const auto file = encode_with_wic(image, c.format, 90);
-    ASSERT_TRUE(file.has_value()) << file.error();
+    ASSERT_TRUE(file.has_value()) << file.error().raw();
     const auto decoded = decode(*file);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->container, *c.container);
@@ -48,7 +48,7 @@ TEST(EncodeWithWic, PngAndBmpKeepEveryColourExactly) {
 TEST(EncodeWithWic, PngHoldsRgbWithoutAlphaAndBmpThirtyTwoBitsPerPixel) {
   const Image image = structured_image();
   const auto png = encode_with_wic(image, WicFormat::Png, 100);
-  ASSERT_TRUE(png.has_value()) << png.error();
+  ASSERT_TRUE(png.has_value()) << png.error().raw();
   // Signature (8), IHDR length and type (8), width, height (8), bit depth, colour type.
   ASSERT_GT(png->size(), 26u);
   EXPECT_EQ(std::string(png->begin() + 12, png->begin() + 16), "IHDR");
@@ -56,7 +56,7 @@ TEST(EncodeWithWic, PngHoldsRgbWithoutAlphaAndBmpThirtyTwoBitsPerPixel) {
   EXPECT_EQ((*png)[25], 2) << "colour type 2 is RGB, no alpha";
 
   const auto bmp = encode_with_wic(image, WicFormat::Bmp, 100);
-  ASSERT_TRUE(bmp.has_value()) << bmp.error();
+  ASSERT_TRUE(bmp.has_value()) << bmp.error().raw();
   ASSERT_GT(bmp->size(), 30u);
   EXPECT_EQ((*bmp)[0], 'B');
   EXPECT_EQ((*bmp)[1], 'M');
@@ -73,7 +73,7 @@ bool platform_ignores_jpeg_quality() {
 TEST(EncodeWithWic, JpegIsCloseToThePictureWithoutAlpha) {
   const Image image = structured_image(320, 200);
   const auto best = encode_with_wic(image, WicFormat::Jpeg, quality_percent(0));
-  ASSERT_TRUE(best.has_value()) << best.error();
+  ASSERT_TRUE(best.has_value()) << best.error().raw();
   const auto decoded = decode(*best);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->container, GUID_ContainerFormatJpeg);
@@ -85,8 +85,8 @@ TEST(EncodeWithWic, JpegAtFullQualityIsLargerThanAtSixtyPercent) {
   const Image image = structured_image(320, 200);
   const auto best = encode_with_wic(image, WicFormat::Jpeg, quality_percent(0));
   const auto low = encode_with_wic(image, WicFormat::Jpeg, quality_percent(4));
-  ASSERT_TRUE(best.has_value()) << best.error();
-  ASSERT_TRUE(low.has_value()) << low.error();
+  ASSERT_TRUE(best.has_value()) << best.error().raw();
+  ASSERT_TRUE(low.has_value()) << low.error().raw();
   if (platform_ignores_jpeg_quality()) GTEST_SKIP() << "this platform's JPEG encoder ignores ImageQuality";
   EXPECT_GT(best->size(), low->size());
 }
@@ -95,7 +95,7 @@ TEST(EncodeWithWic, GifTakesOnePaletteOfAtMost256ColoursFromThePicture) {
   const Image image = structured_image();
   ASSERT_GT(distinct_colours(image), 256u) << "the picture must need quantising";
   const auto file = encode_with_wic(image, WicFormat::Gif, 90);
-  ASSERT_TRUE(file.has_value()) << file.error();
+  ASSERT_TRUE(file.has_value()) << file.error().raw();
   EXPECT_EQ(std::string(file->begin(), file->begin() + 6), "GIF89a");
 
   const auto decoded = decode(*file);
@@ -116,9 +116,11 @@ TEST(EncodeWithWic, ImpossiblePicturesFailWithTheSystemsText) {
   for (const Image& image : cases) {
     const auto file = encode_with_wic(image, WicFormat::Png, 90);
     ASSERT_FALSE(file.has_value());
-    EXPECT_FALSE(file.error().empty());
-    EXPECT_NE(file.error().back(), '\n');
-    EXPECT_NE(file.error().back(), '\r');
+    EXPECT_FALSE(file.error().is_key()) << "the system's own text, not a message key";
+    const std::string& text = file.error().raw();
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(text.back(), '\r');
   }
 }
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "prefs/prefs.hpp"
+#include "prefs/store.hpp"
 
 namespace zm::test {
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "prefs/prefs.hpp"
+#include "prefs/autostart.hpp"
+#include "prefs/load.hpp"
+#include "prefs/presets.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
 
 namespace zm {

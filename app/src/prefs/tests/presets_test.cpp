@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "prefs/prefs.hpp"
+#include "prefs/presets.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
 
 namespace zm {

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "prefs/prefs.hpp"
+#include "prefs/autostart.hpp"
+#include "prefs/load.hpp"
+#include "prefs/presets.hpp"
 #include "prefs/registry_store_win.hpp"
-#include "text/wide.hpp"
+#include "win/wide.hpp"
 
 namespace zm {
 namespace {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "text/system_text_win.hpp"
-#include "text/wide.hpp"
+#include "win/system_error_text_win.hpp"
+#include "win/wide.hpp"
 
 namespace vantlib {
 namespace {

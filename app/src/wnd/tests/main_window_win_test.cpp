@@ -1,0 +1,262 @@
+// The real main window under Wine: its procedure, the router and quitting,
+// with the modules around it replaced by recorders. A handler shows a real
+// message box; while it is up another thread sends what other programs and
+// our own workers send, then closes the box as a user would.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialog/message_box_win.hpp"
+#include "wnd/lifecycle_win.hpp"
+#include "wnd/message_loop_win.hpp"
+#include "wnd/ui_globals_win.hpp"
+#include "wnd/window_class_win.hpp"
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+using Log = std::vector<std::string>;
+
+constexpr wchar_t kBoxTitle[] = L"Zelmora main window test";
+
+HWND wait_for_box() {
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND box = FindWindowW(L"#32770", kBoxTitle); box && IsWindowVisible(box)) return box;
+    std::this_thread::sleep_for(20ms);
+  }
+  return nullptr;
+}
+
+void press_ok(HWND box) {
+  if (!IsWindow(box)) return;  // a quit message may have ended it already
+  if (HWND ok = GetDlgItem(box, IDOK)) SendMessageW(ok, BM_CLICK, 0, 0);
+}
+
+// Whether the UI thread has taken the wake-up out of its queue. Sent
+// messages overtake posted ones, so the test waits for this before it sends
+// the next message: the three must arrive in the order they were sent.
+std::atomic<bool> g_wakeup_taken{false};
+
+LRESULT CALLBACK note_wakeup(int code, WPARAM wp, LPARAM lp) {
+  const auto* msg = reinterpret_cast<const MSG*>(lp);
+  if (code == HC_ACTION && wp == PM_REMOVE && msg->message == kWakeUpMessage) g_wakeup_taken = true;
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+bool wait_until(const std::atomic<bool>& flag) {
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (!flag && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  return flag;
+}
+
+LRESULT send_command(HWND window, const std::wstring& json) {
+  COPYDATASTRUCT cds{1, static_cast<DWORD>(json.size() * sizeof(wchar_t)), const_cast<wchar_t*>(json.data())};
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 20000, &result)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(result);
+}
+
+// The main window with recorders for every module it calls. How the capture
+// action treats the state while its box is up is the test's choice.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  enum class BoxWhile { StateFree, StateBorrowed };
+
+  void SetUp() override {
+    register_main_window_class(GetModuleHandleW(nullptr));
+    state_ = make_state();
+    {
+      auto s = state_->borrow();
+      (*s)->language = "en";
+      (*s)->recording.emplace();  // so request_quit has a recording to finish
+      ocr_slot_ = (*s)->ocr_slot;
+    }
+  }
+
+  void TearDown() override {
+    if (HWND w = ui().main_window; w && IsWindow(w)) DestroyWindow(w);
+    clear_ui_globals();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  void open(BoxWhile box_while) {
+    MainWindowOps ops;
+    ops.capture_action = [this, box_while](const StateHandle& state) {
+      log_.push_back("capture begins");
+      if (box_while == BoxWhile::StateBorrowed) {
+        // Breaks the rule on purpose: the box runs with the state borrowed.
+        auto held = state->borrow();
+        show_box();
+        log_.push_back("box closed");
+      } else {
+        std::string language;
+        if (auto s = state->borrow()) language = (*s)->language;
+        show_box();
+        log_.push_back("box closed");
+      }
+      log_.push_back("capture done");
+    };
+    ops.open_about = [this](const StateHandle&) { log_.push_back("about"); };
+    ops.ocr_outcome = [this](const StateHandle&, OcrOutcome o) { log_.push_back("ocr " + o.value().front()); };
+    ops.stop_recording_and_wait = [this](RecordingSession) { log_.push_back("recording finished"); };
+    ops.close_notice_bar = [this] { log_.push_back("notice bar closed"); };
+    install_main_window_handler(state_, ops);
+    window_ = create_main_window(GetModuleHandleW(nullptr), AreaKind::FullScreen, "en");
+    ASSERT_NE(window_, nullptr);
+    ui().main_window = window_;
+  }
+
+  static void show_box() {
+    (void)vantlib::message_box(kBoxTitle, L"Busy", vantlib::IconKind::Information, true, false);
+  }
+
+  // Runs the real message loop on this thread while `script` runs on another;
+  // a watchdog ends the loop if the script leaves the window alive.
+  void run_loop_with(std::function<void()> script) {
+    const DWORD ui_thread = GetCurrentThreadId();
+    const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, note_wakeup, nullptr, ui_thread);
+    ASSERT_NE(hook, nullptr);
+    std::atomic<bool> loop_done{false};
+    auto other = std::async(std::launch::async, [&] {
+      script();
+      const auto end = std::chrono::steady_clock::now() + 20s;
+      while (!loop_done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+      if (!loop_done) PostThreadMessageW(ui_thread, WM_QUIT, 0, 0);
+    });
+    run_main_message_loop();
+    loop_done = true;
+    other.get();
+    UnhookWindowsHookEx(hook);
+  }
+
+  StateHandle state_;
+  SharedSlot<OcrOutcome> ocr_slot_;
+  HWND window_ = nullptr;
+  Log log_;
+};
+
+// While the capture's box is up: a worker's result with its wake-up, a
+// command from another program, and the uninstaller's (or the system's) quit.
+struct Sent {
+  LRESULT capture = -1;
+  LRESULT about = -1;
+  LRESULT quit = -1;
+};
+
+void send_three_during_the_box(HWND window, const SharedSlot<OcrOutcome>& ocr_slot, UINT quit_msg, WPARAM quit_wp,
+                               Sent& sent) {
+  auto capture = std::async(std::launch::async, [&] { return send_command(window, L"{\"command\":\"capture\"}"); });
+  HWND box = wait_for_box();
+  ASSERT_NE(box, nullptr) << "the capture's message box never appeared";
+  ocr_slot->put(OcrOutcome{std::vector<std::string>{"recognised"}});
+  g_wakeup_taken = false;
+  PostMessageW(window, kWakeUpMessage, 0, 0);
+  EXPECT_TRUE(wait_until(g_wakeup_taken)) << "the wake-up was never taken from the queue";
+  sent.about = send_command(window, L"{\"command\":\"about\"}");
+  DWORD_PTR quit_result = 0;
+  if (SendMessageTimeoutW(window, quit_msg, quit_wp, 0, SMTO_NORMAL, 20000, &quit_result)) {
+    sent.quit = static_cast<LRESULT>(quit_result);
+  }
+  press_ok(box);
+  sent.capture = capture.get();
+}
+
+TEST_F(MainWindowTest, MessagesDuringAHandlersBoxTakeEffectAtOnceInOrder) {
+  open(BoxWhile::StateFree);
+  Sent sent;
+  run_loop_with([&] { send_three_during_the_box(window_, ocr_slot_, WM_USER, kRemoteQuit, sent); });
+
+  EXPECT_EQ(log_, (Log{"capture begins", "ocr recognised", "about", "recording finished", "notice bar closed",
+                       "box closed", "capture done"}));
+  EXPECT_EQ(sent.capture, TRUE);
+  EXPECT_EQ(sent.about, TRUE);
+  EXPECT_FALSE(IsWindow(window_)) << "WM_USER 2 ends the run";
+  EXPECT_TRUE(state_->borrow().value()->quitting);
+  EXPECT_FALSE(state_->borrow().value()->recording);
+}
+
+TEST_F(MainWindowTest, MessagesThatFindTheStateBorrowedAreDeferredNotLost) {
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM wp;
+    LRESULT answer;
+  };
+  const Case cases[] = {
+      {"uninstaller's WM_USER 2", WM_USER, kRemoteQuit, 0},
+      {"WM_QUERYENDSESSION", WM_QUERYENDSESSION, 0, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    log_.clear();
+    open(BoxWhile::StateBorrowed);
+    Sent sent;
+    run_loop_with([&] { send_three_during_the_box(window_, ocr_slot_, c.msg, c.wp, sent); });
+
+    // Nothing touched the state while the box held it; the moment the
+    // borrow ended, each of the three took effect exactly once, in the order
+    // they arrived.
+    EXPECT_EQ(log_, (Log{"capture begins", "box closed", "ocr recognised", "about", "recording finished",
+                         "notice bar closed", "capture done"}));
+    EXPECT_EQ(sent.about, TRUE) << "a deferred command is accepted";
+    EXPECT_EQ(sent.quit, c.answer);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_TRUE(state_->borrow().value()->quitting);
+  }
+}
+
+// The tray's Quit while recording: the refusal box runs with the state free,
+// so a worker's wake-up meanwhile is served at once, and the run goes on.
+TEST_F(MainWindowTest, QuitWhileRecordingRefusesWithTheStateFree) {
+  open(BoxWhile::StateFree);
+  std::wstring box_text;
+  auto user = std::async(std::launch::async, [&] {
+    HWND box = nullptr;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (!box && std::chrono::steady_clock::now() < end) {
+      box = FindWindowW(L"#32770", L"Zelmora");
+      if (!box) std::this_thread::sleep_for(20ms);
+    }
+    if (!box) return;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lp) -> BOOL {
+          wchar_t cls[16] = {};
+          wchar_t text[256] = {};
+          GetClassNameW(child, cls, 16);
+          if (std::wstring_view(cls) == L"Static" && GetWindowTextW(child, text, 256) > 0) {
+            *reinterpret_cast<std::wstring*>(lp) = text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&box_text));
+    ocr_slot_->put(OcrOutcome{std::vector<std::string>{"meanwhile"}});
+    PostMessageW(window_, kWakeUpMessage, 0, 0);
+    std::this_thread::sleep_for(300ms);
+    press_ok(box);
+  });
+  quit(state_);  // the box's own loop dispatches the wake-up
+  user.get();
+  EXPECT_EQ(box_text, L"Recording is in progress.");
+  EXPECT_EQ(log_, (Log{"ocr meanwhile"}));
+  EXPECT_TRUE(IsWindow(window_)) << "a recording keeps the program running";
+  EXPECT_FALSE(state_->borrow().value()->quitting);
+}
+
+}  // namespace
+}  // namespace zm
