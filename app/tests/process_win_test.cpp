@@ -289,7 +289,10 @@ LRESULT send_text(HWND w, const std::wstring& text, ULONG_PTR dw = 1) {
   return send_copydata(w, dw, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
 }
 
-TEST_F(ZelmoraProcess, CopyDataRunsKnownCommandsOnly) {
+// The answer says whether the instance received and accepted a command; the
+// operation each command reaches is checked with the real main window in
+// wnd_win_tests, where the modules behind it are recorders.
+TEST_F(ZelmoraProcess, CopyDataAcceptsKnownCommandsOnly) {
   Process p(L"/start");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);

@@ -111,7 +111,8 @@ std::expected<Bytes, ErrorText> read_all(IStream& stream) {
 // Everything that holds interfaces lives in here, so that all of them are
 // released before the caller leaves the apartment.
 std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicFormat format,
-                                                    std::uint32_t quality_percent) {
+                                                    std::uint32_t quality_percent,
+                                                    const EncoderOptionsProbe& probe) {
   if (image.pixels.size() > UINT_MAX || image.width > INT_MAX / 4 || image.height > INT_MAX) {
     return system_failure(static_cast<DWORD>(E_INVALIDARG));
   }
@@ -151,6 +152,7 @@ std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicForma
     hr = write_jpeg_quality(*options.get(), quality_percent);
     if (FAILED(hr)) return failure(hr);
   }
+  if (probe && options) probe(*options.get());
   hr = frame->Initialize(options.get());
   if (FAILED(hr)) return failure(hr);
   hr = frame->SetSize(image.width, image.height);
@@ -177,8 +179,13 @@ std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicForma
 }  // namespace
 
 std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent) {
+  return encode_with_wic(image, format, quality_percent, nullptr);
+}
+
+std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent,
+                                                const EncoderOptionsProbe& probe) {
   const ComApartment apartment;
-  return encode_in_apartment(image, format, quality_percent);
+  return encode_in_apartment(image, format, quality_percent, probe);
 }
 
 }  // namespace zm

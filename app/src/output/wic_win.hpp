@@ -1,7 +1,11 @@
 #pragma once
 // PNG, JPEG, GIF and BMP files through Windows Imaging Component.
+#include <windows.h>
+#include <ocidl.h>
+
 #include <cstdint>
 #include <expected>
+#include <functional>
 
 #include "image/image.hpp"
 #include "output/platform.hpp"
@@ -16,5 +20,13 @@ namespace zm {
 // Failure: the system's text for the failing call. Enters COM (single-threaded
 // apartment) for the duration of the call.
 std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent);
+
+// Sees the frame's encoder options once they are written and before the
+// frame takes them. Some encoders (Wine's JPEG among them) accept an option
+// and then ignore it, so what the file looks like cannot tell whether the
+// quality was asked for; the options can.
+using EncoderOptionsProbe = std::function<void(IPropertyBag2& options)>;
+std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent,
+                                                const EncoderOptionsProbe& probe);
 
 }  // namespace zm

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <string>
 #include <thread>
@@ -196,8 +197,19 @@ TEST(MessageBoxStyle, MapsIconsAndButtons) {
 }
 
 // Run only as a child of the test below, in a process of its own, because the
-// entry point is resolved once per process.
-TEST(TaskDialogEntry, DISABLED_ResolveInThisProcess) { task_dialog_entry(); }
+// entry point is resolved once per process. The second call must answer from
+// what the first resolved, without a single step again.
+TEST(TaskDialogEntry, DISABLED_ResolveTwiceInThisProcess) {
+  const auto first = task_dialog_entry();
+  ASSERT_NE(first, nullptr) << "common controls 6 has TaskDialogIndirect";
+  EXPECT_EQ(task_dialog_entry(), first);
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++n;
+  return n;
+}
 
 TEST(TaskDialogEntry, DebugVariableReportsEveryStep) {
   wchar_t self[MAX_PATH];
@@ -210,7 +222,7 @@ TEST(TaskDialogEntry, DebugVariableReportsEveryStep) {
   HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
   std::wstring cmd = L"\"" + std::wstring(self) +
-                     L"\" --gtest_also_run_disabled_tests --gtest_filter=TaskDialogEntry.DISABLED_ResolveInThisProcess";
+                     L"\" --gtest_also_run_disabled_tests --gtest_filter=TaskDialogEntry.DISABLED_ResolveTwiceInThisProcess";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -228,6 +240,9 @@ TEST(TaskDialogEntry, DebugVariableReportsEveryStep) {
   if (null_out != INVALID_HANDLE_VALUE) CloseHandle(null_out);
   ASSERT_TRUE(started);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD child_exit = 1;
+  GetExitCodeProcess(pi.hProcess, &child_exit);
+  EXPECT_EQ(child_exit, 0u) << "the child's own checks failed";
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
 
@@ -241,15 +256,25 @@ TEST(TaskDialogEntry, DebugVariableReportsEveryStep) {
   CloseHandle(in);
   DeleteFileW(log.c_str());
 
-  for (const char* step : {"[vantlib-dialog] CreateActCtxW: ", "[vantlib-dialog] comctl32.dll: ",
-                           "[vantlib-dialog] TaskDialogIndirect: "}) {
-    EXPECT_NE(text.find(step), std::string::npos) << step << "\n--- stderr ---\n" << text;
+  // The child's standard error is in text mode.
+  std::erase(text, '\r');
+  // Every step once, in order, each with its outcome: resolving twice would
+  // repeat them, a step left out would be missing.
+  const char* const steps[] = {
+      "[vantlib-dialog] CreateActCtxW: ok\n",
+      "[vantlib-dialog] 활성화 컨텍스트: ok\n",
+      "[vantlib-dialog] comctl32.dll: ok\n",
+      "[vantlib-dialog] TaskDialogIndirect: ok\n",
+  };
+  std::size_t last = 0;
+  for (const char* step : steps) {
+    EXPECT_EQ(count_of(text, step), 1u) << step << "\n--- stderr ---\n" << text;
+    const std::size_t at = text.find(step);
+    if (at != std::string::npos) {
+      EXPECT_GE(at, last) << "out of order: " << step;
+      last = at;
+    }
   }
-}
-
-TEST(TaskDialogEntry, ResolvedOnceAndStable) {
-  const auto first = task_dialog_entry();
-  EXPECT_EQ(task_dialog_entry(), first);
 }
 
 }  // namespace

@@ -81,6 +81,32 @@ TEST(EncodeWithWic, JpegIsCloseToThePictureWithoutAlpha) {
   EXPECT_GT(psnr(image, decoded->bgrx), 30.0);
 }
 
+// What the JPEG encoder is asked for, read back from its own options: this
+// runs everywhere, Wine included, where the file size test below cannot.
+TEST(EncodeWithWic, JpegEncoderIsGivenTheQualityAsAFraction) {
+  const Image image = structured_image(16, 16);
+  for (const std::uint32_t index : {0u, 1u, 4u}) {
+    const std::uint32_t percent = quality_percent(index);
+    std::optional<float> given;
+    const auto file = encode_with_wic(image, WicFormat::Jpeg, percent, [&](IPropertyBag2& options) {
+      wchar_t name[] = L"ImageQuality";
+      PROPBAG2 option{};
+      option.pstrName = name;
+      VARIANT value;
+      VariantInit(&value);
+      HRESULT read_result = S_OK;
+      if (SUCCEEDED(options.Read(1, &option, nullptr, &value, &read_result)) && SUCCEEDED(read_result) &&
+          value.vt == VT_R4) {
+        given = value.fltVal;
+      }
+      VariantClear(&value);
+    });
+    ASSERT_TRUE(file.has_value()) << file.error().raw();
+    ASSERT_TRUE(given.has_value()) << "no ImageQuality option at " << percent << " %";
+    EXPECT_FLOAT_EQ(*given, static_cast<float>(percent) / 100.0f);
+  }
+}
+
 TEST(EncodeWithWic, JpegAtFullQualityIsLargerThanAtSixtyPercent) {
   const Image image = structured_image(320, 200);
   const auto best = encode_with_wic(image, WicFormat::Jpeg, quality_percent(0));

@@ -27,10 +27,10 @@ using Log = std::vector<std::string>;
 
 constexpr wchar_t kBoxTitle[] = L"Zelmora main window test";
 
-HWND wait_for_box() {
+HWND wait_for_box(const wchar_t* title = kBoxTitle) {
   const auto end = std::chrono::steady_clock::now() + 15s;
   while (std::chrono::steady_clock::now() < end) {
-    if (HWND box = FindWindowW(L"#32770", kBoxTitle); box && IsWindowVisible(box)) return box;
+    if (HWND box = FindWindowW(L"#32770", title); box && IsWindowVisible(box)) return box;
     std::this_thread::sleep_for(20ms);
   }
   return nullptr;
@@ -58,8 +58,8 @@ bool wait_until(const std::atomic<bool>& flag) {
   return flag;
 }
 
-LRESULT send_command(HWND window, const std::wstring& json) {
-  COPYDATASTRUCT cds{1, static_cast<DWORD>(json.size() * sizeof(wchar_t)), const_cast<wchar_t*>(json.data())};
+LRESULT send_command(HWND window, const std::wstring& json, ULONG_PTR dw_data = 1) {
+  COPYDATASTRUCT cds{dw_data, static_cast<DWORD>(json.size() * sizeof(wchar_t)), const_cast<wchar_t*>(json.data())};
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 20000, &result)) {
     return -1;
@@ -220,18 +220,54 @@ TEST_F(MainWindowTest, MessagesThatFindTheStateBorrowedAreDeferredNotLost) {
   }
 }
 
+// What another program's WM_COPYDATA reaches: a known command runs its
+// operation exactly once and is answered TRUE; anything else runs nothing
+// and is answered FALSE.
+TEST_F(MainWindowTest, RemoteCommandsReachTheirOperationOnce) {
+  open(BoxWhile::StateFree);
+  struct Case {
+    const wchar_t* json;
+    ULONG_PTR dw_data;
+    LRESULT answer;
+    Log ran;
+  };
+  const Case cases[] = {
+      {L"{\"command\":\"about\"}", 1, TRUE, {"about"}},
+      {L"{\"command\":\"about\",\"extra\":[1,2]}", 1, TRUE, {"about"}},
+      {L"{\"command\":\"about\"}", 2, FALSE, {}},
+      {L"{\"command\":\"About\"}", 1, FALSE, {}},
+      {L"{\"command\":1}", 1, FALSE, {}},
+      {L"[\"about\"]", 1, FALSE, {}},
+      {L"about", 1, FALSE, {}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    LRESULT answer = -1;
+    // Sent from another thread, as another program's send arrives.
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+      answer = send_command(window_, c.json, c.dw_data);
+      done = true;
+    });
+    // The send is served while this thread looks at its queue.
+    MSG msg;
+    while (!done) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    sender.join();
+    EXPECT_EQ(answer, c.answer) << c.json;
+    EXPECT_EQ(log_, c.ran) << c.json;
+  }
+}
+
 // The tray's Quit while recording: the refusal box runs with the state free,
 // so a worker's wake-up meanwhile is served at once, and the run goes on.
 TEST_F(MainWindowTest, QuitWhileRecordingRefusesWithTheStateFree) {
   open(BoxWhile::StateFree);
   std::wstring box_text;
   auto user = std::async(std::launch::async, [&] {
-    HWND box = nullptr;
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (!box && std::chrono::steady_clock::now() < end) {
-      box = FindWindowW(L"#32770", L"Zelmora");
-      if (!box) std::this_thread::sleep_for(20ms);
-    }
+    HWND box = wait_for_box(L"Zelmora");
     if (!box) return;
     EnumChildWindows(
         box,
