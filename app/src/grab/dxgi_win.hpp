@@ -1,17 +1,18 @@
 #pragma once
 // Reading the screen through desktop duplication (DXGI and Direct3D 11).
-// Every failure here is quiet: callers fall back to GDI.
+// Failures are quiet values: callers fall back to GDI.
 #include <windows.h>
 
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
 #include <cstdint>
-#include <optional>
+#include <expected>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "grab/duplication.hpp"
 #include "model/geometry.hpp"
 #include "win/com_win.hpp"
 
@@ -33,10 +34,11 @@ struct DuplicationSet {
   std::vector<DuplicatedOutput> outputs;
 };
 
-// Duplicates every attached monitor and waits (at most 500 ms) until each has
-// delivered a first image. Nothing when any monitor cannot be duplicated
-// (rotated monitors, the secure desktop, too many duplications, no support).
-std::optional<DuplicationSet> open_duplication();
+// Duplicates every attached monitor and waits until each has delivered a
+// first image, at most 500 ms for all of them together. Fails when any
+// monitor cannot be duplicated (rotated monitors, the secure desktop, too many
+// duplications, no support); the failure says whether that can ever change.
+std::expected<DuplicationSet, DuplicationFailure> open_duplication();
 
 // Takes the newest image of every output that changed, waiting at most
 // `timeout_ms` for each. False leaves the set unusable.
@@ -44,6 +46,7 @@ bool acquire_frames(DuplicationSet& set, std::uint32_t timeout_ms);
 
 // Copies `rect` out of the outputs' latest images into `dest`
 // (rect.width() * rect.height() * 4 bytes); parts on no monitor come out black.
+// False when an output the rectangle needs has no image or cannot be read.
 bool copy_from_duplication(DuplicationSet& set, const Rect& rect, std::span<std::uint8_t> dest);
 
 }  // namespace zm

@@ -67,7 +67,13 @@ void run_frame_source(FrameSourceParams params, FrameClock& clock, ScreenReader&
   const std::int64_t width = std::max<std::int64_t>(params.rect.width(), 0);
   const std::int64_t height = std::max<std::int64_t>(params.rect.height(), 0);
   Rect rect = rect_with_size(params.rect.left, params.rect.top, width, height);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  // Every read lands in `scratch` and becomes the frame only when it
+  // succeeds: a read that fails half way must not damage the frame that a
+  // failed read repeats. Both buffers live as long as the loop, so this costs
+  // a swap per frame, never an allocation.
+  std::vector<std::uint8_t> frame(frame_bytes, 0);
+  std::vector<std::uint8_t> scratch(frame_bytes, 0);
 
   clock.begin_precise_timing();
   std::uint64_t i = 0;
@@ -110,28 +116,28 @@ void run_frame_source(FrameSourceParams params, FrameClock& clock, ScreenReader&
         duplication = screen.open_duplication();
         continue;
       }
-      read = screen.copy_from_duplication(rect, buffer);
+      read = screen.copy_from_duplication(rect, scratch);
       break;
     }
-    if (!read) {
-      read = screen.grab_gdi(rect, buffer);
-      if (!read) {
-        if (!frame_exists) {
-          // Nothing to repeat yet: this index stays a gap on the time line.
-          params.current_frame->store(++i);
-          continue;
-        }
-        repeat = true;
+    if (!read) read = screen.grab_gdi(rect, scratch);
+    if (read) {
+      frame.swap(scratch);
+    } else {
+      if (!frame_exists) {
+        // Nothing to repeat yet: this index stays a gap on the time line.
+        params.current_frame->store(++i);
+        continue;
       }
+      repeat = true;
     }
     // A repeated frame already carries the pointer from when it was read.
-    if (params.draw_pointer && !repeat) pointer.overlay_pointer(buffer, rect);
+    if (params.draw_pointer && !repeat) pointer.overlay_pointer(frame, rect);
 
     frame_exists = true;
     if (params.in_flight->load() < kMaxFramesInFlight) {
       params.in_flight->fetch_add(1);
       std::vector<std::uint8_t> pixels = params.buffers ? params.buffers->take() : std::vector<std::uint8_t>{};
-      pixels.assign(buffer.begin(), buffer.end());
+      pixels.assign(frame.begin(), frame.end());
       if (!params.sender.send(frame_message::Frame{i, std::move(pixels)})) {
         params.in_flight->fetch_sub(1);
         break;

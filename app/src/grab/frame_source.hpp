@@ -50,7 +50,8 @@ class SteadyFrameClock final : public FrameClock {
 };
 
 // The screen as the frame source reads it: desktop duplication, with GDI as
-// the fallback. Buffers are rect.width() * rect.height() * 4 bytes.
+// the fallback. Buffers are rect.width() * rect.height() * 4 bytes; a read
+// that fails may leave its buffer partly written.
 class ScreenReader {
  public:
   virtual ~ScreenReader() = default;

@@ -67,8 +67,16 @@ void QpcFrameClock::end_precise_timing() {
 }
 
 bool Win32ScreenReader::open_duplication() {
-  set_ = zm::open_duplication();
-  return set_.has_value();
+  // An old set goes first: the system allows only so many duplications of a monitor.
+  set_.reset();
+  if (!support_.worth_trying()) return false;
+  auto opened = zm::open_duplication();
+  if (!opened) {
+    support_.note_failure(opened.error());
+    return false;
+  }
+  set_ = std::move(*opened);
+  return true;
 }
 
 void Win32ScreenReader::close_duplication() { set_.reset(); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "grab/duplication.hpp"
 #include "grab/dxgi_win.hpp"
 #include "grab/frame_source.hpp"
 #include "win/handles_win.hpp"
@@ -35,8 +36,12 @@ class QpcFrameClock final : public FrameClock {
 };
 
 // Desktop duplication while it works, GDI otherwise. Owns the duplication set.
+// Duplication is not even tried once `support` knows the platform cannot do
+// it, and a permanent refusal met here is noted there for later captures.
 class Win32ScreenReader final : public ScreenReader {
  public:
+  explicit Win32ScreenReader(DuplicationSupport& support = process_duplication_support()) : support_(support) {}
+
   bool open_duplication() override;
   void close_duplication() override;
   bool acquire_frames() override;
@@ -44,6 +49,7 @@ class Win32ScreenReader final : public ScreenReader {
   bool grab_gdi(const Rect& rect, std::span<std::uint8_t> dest) override;
 
  private:
+  DuplicationSupport& support_;
   std::optional<DuplicationSet> set_;
 };
 

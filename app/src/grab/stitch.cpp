@@ -14,12 +14,8 @@ std::optional<std::size_t> picture_bytes(const Rect& r) {
   return static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height()) * 4;
 }
 
-}  // namespace
-
-bool any_output_contains(std::span<const Rect> outputs, const Rect& r) {
-  return std::any_of(outputs.begin(), outputs.end(), [&](const Rect& o) { return contains(o, r); });
-}
-
+// Copies the part of `out` that intersects `rect` into `dest`, which holds
+// rect.width() * rect.height() * 4 bytes; nothing when they do not intersect.
 void copy_intersection(const OutputView& out, const Rect& rect, std::span<std::uint8_t> dest) {
   if (out.data == nullptr) return;
   const auto common = intersect(out.desktop, rect);
@@ -38,6 +34,8 @@ void copy_intersection(const OutputView& out, const Rect& rect, std::span<std::u
   }
 }
 
+}  // namespace
+
 bool stitch_outputs(std::span<const OutputView> outputs, const Rect& rect, std::span<std::uint8_t> dest) {
   const auto need = picture_bytes(rect);
   if (!need || dest.size() != *need) return false;
@@ -48,7 +46,8 @@ bool stitch_outputs(std::span<const OutputView> outputs, const Rect& rect, std::
     if (out.data == nullptr) return false;
     one_contains = one_contains || contains(out.desktop, rect);
   }
-  // Parts of the rectangle that lie on no monitor come out black.
+  // Parts of the rectangle that lie on no monitor come out black; when one
+  // monitor holds it all, its copy writes every byte anyway.
   if (!one_contains) std::fill(dest.begin(), dest.end(), std::uint8_t{0});
   for (const OutputView& out : outputs) copy_intersection(out, rect, dest);
   return true;

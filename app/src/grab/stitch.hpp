@@ -18,16 +18,10 @@ struct OutputView {
   std::size_t row_pitch = 0;
 };
 
-// Whether some single output contains `r` completely (then no zero fill is needed).
-bool any_output_contains(std::span<const Rect> outputs, const Rect& r);
-
-// Copies the part of `out` that intersects `rect` into `dest`, which holds
-// rect.width() * rect.height() * 4 bytes; nothing when they do not intersect.
-void copy_intersection(const OutputView& out, const Rect& rect, std::span<std::uint8_t> dest);
-
-// The whole copy: zero-fills first unless one output contains `rect`, then
-// copies every intersecting output. False when an intersecting output has no
-// image, or `dest` is not exactly the rectangle's size.
+// Copies every output's part of `rect` into `dest` at its place; parts on no
+// output come out black. False, with `dest` untouched, when an output that
+// intersects `rect` has no image or `dest` is not exactly the rectangle's size
+// (rect.width() * rect.height() * 4 bytes).
 bool stitch_outputs(std::span<const OutputView> outputs, const Rect& rect, std::span<std::uint8_t> dest);
 
 }  // namespace zm

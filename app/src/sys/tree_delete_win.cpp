@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,15 +16,24 @@
 namespace zm {
 namespace {
 
-struct Entry {
-  std::wstring name;
-  DWORD attributes = 0;
-};
-
 constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
 constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
 constexpr std::wstring_view kUncPrefix = L"\\\\";
 constexpr std::size_t kMaxNameBytes = 32768 * sizeof(wchar_t) + sizeof(FILE_NAME_INFO);
+
+// mingw-w64 declares FILE_DISPOSITION_INFO_EX and its flags, but puts the
+// information class that takes them behind a _WIN32_WINNT value no build can
+// reach. In the Windows SDK it directly follows FileIdExtdDirectoryRestartInfo.
+constexpr auto kFileDispositionInfoEx =
+    static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
+
+// Attributes FileBasicInfo may set; the rest describe what an entry is.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+std::atomic<BeforeDeleteHook> before_delete_hook{nullptr};
 
 bool same_path(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
@@ -33,6 +42,14 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
 
 bool not_found(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// "*" and "?", and the DOS forms "<", ">" and '"', are patterns to the
+// directory search calls and can never be part of a real name: a path holding
+// one names no single entry, so the caller meant something else.
+bool has_wildcards(std::wstring_view path) {
+  if (path.starts_with(kExtendedPrefix)) path.remove_prefix(kExtendedPrefix.size());
+  return path.find_first_of(L"*?<>\"") != std::wstring_view::npos;
 }
 
 // Absolute, without trailing separators, and in the "\\?\" form so that
@@ -50,17 +67,14 @@ std::optional<std::wstring> extended_full_path(const std::wstring& path) {
   return std::wstring(kExtendedPrefix) + full;
 }
 
-UniqueHandle open_path(const std::wstring& path, DWORD access, DWORD flags) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return UniqueHandle();
-  return UniqueHandle(handle);
-}
-
-// Opens the entry itself: a symbolic link or junction is not followed.
-UniqueHandle open_entry(const std::wstring& path, DWORD access) {
-  return open_path(path, access, FILE_FLAG_OPEN_REPARSE_POINT);
+// Opens the entry itself: a symbolic link or junction is not followed. Others
+// may go on reading and writing it, but not rename or delete it, so what was
+// checked stays where it was checked until it is marked for deletion.
+UniqueHandle open_entry(const std::wstring& path) {
+  return adopt_file_handle(
+      CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // Where an opened file lives: its volume and its path inside the volume.
@@ -91,128 +105,127 @@ Location child_location(const Location& parent, const std::wstring& name) {
   return Location{parent.volume, join_path(parent.path, name)};
 }
 
-bool same_location(const Location& a, const Location& b) {
-  return a.volume == b.volume && same_path(a.path, b.path);
+// Only what really sits at the place it was found may be touched. Windows
+// opens a link itself here, so a link is where it was found; Wine has no such
+// links and opens a Unix symbolic link's target instead (even one that looks
+// like a plain file), so anything it would delete through the link lies
+// elsewhere. A folder on the way that became a link since the listing leads
+// elsewhere too.
+bool is_at(HANDLE handle, const Location& expected) {
+  const std::optional<Location> actual = location_of(handle);
+  return actual && actual->volume == expected.volume && same_path(actual->path, expected.path);
 }
 
-// Only what really sits at `path` may be touched. Windows opens a link itself
-// here, so a link is where it was found; Wine has no such links and opens a
-// Unix symbolic link's target instead (even one that looks like a plain
-// file), so anything it would delete or move through the link lies
-// elsewhere.
-bool is_at(const std::wstring& path, const Location& expected) {
-  const UniqueHandle handle = open_entry(path, FILE_READ_ATTRIBUTES);
-  if (!handle) return false;
-  const std::optional<Location> actual = location_of(handle.get());
-  return actual && same_location(*actual, expected);
+std::optional<DWORD> attributes_of(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO info;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) {
+    return std::nullopt;
+  }
+  return info.FileAttributes;
 }
 
-void clear_readonly(const std::wstring& path) {
-  // Through a handle to the entry itself, so a link's target keeps its
-  // attributes.
-  const UniqueHandle handle = open_entry(path, FILE_WRITE_ATTRIBUTES);
-  if (!handle) return;
+bool set_attributes(HANDLE handle, DWORD attributes) {
   FILE_BASIC_INFO info{};  // zero times are left unchanged
-  info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  SetFileInformationByHandle(handle.get(), FileBasicInfo, &info, sizeof info);
+  info.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info);
 }
 
-void remove_link(const std::wstring& path, DWORD attributes) {
-  const auto remove = [&] {
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
-                                                   : DeleteFileW(path.c_str());
-  };
-  if (remove()) return;
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    clear_readonly(path);
-    remove();
+// Marks the opened entry for deletion. A link is deleted itself, since the
+// handle is the link's own.
+bool mark_for_deletion(HANDLE handle) {
+  // POSIX semantics take the name away at once, even while others still hold
+  // the entry open, so its folder can go right after it.
+  FILE_DISPOSITION_INFO_EX posix{FILE_DISPOSITION_FLAG_DELETE |
+                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                 FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+  if (SetFileInformationByHandle(handle, kFileDispositionInfoEx, &posix, sizeof posix)) {
+    return true;
   }
+  // Windows before 10 (1809), file systems without POSIX deletion and Wine 8
+  // (which answers ERROR_INVALID_PARAMETER to the class) take only the plain
+  // request, and that one refuses a read-only entry.
+  if (GetLastError() == ERROR_DIR_NOT_EMPTY) return false;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  const DWORD kept = basic.FileAttributes & kSettableAttributes;
+  const bool read_only = (kept & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only && !set_attributes(handle, kept & ~FILE_ATTRIBUTE_READONLY)) return false;
+  FILE_DISPOSITION_INFO plain{TRUE};
+  if (SetFileInformationByHandle(handle, FileDispositionInfo, &plain, sizeof plain)) return true;
+  if (read_only) set_attributes(handle, kept);  // what stays keeps its protection
+  return false;
 }
 
-void remove_file(const std::wstring& path, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_READONLY) clear_readonly(path);
-  DeleteFileW(path.c_str());
+void delete_through(HANDLE handle, const std::wstring& path) {
+  if (const BeforeDeleteHook hook = before_delete_hook.load()) hook(path);
+  mark_for_deletion(handle);
 }
 
-void remove_directory(const std::wstring& path) {
-  if (RemoveDirectoryW(path.c_str())) return;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    clear_readonly(path);
-    RemoveDirectoryW(path.c_str());
+// The names in the folder that `folder` holds. The listing goes through a
+// handle reopened from that one, so it is of the folder that was checked,
+// wherever its path leads by now. (Wine's FindFirstFile cannot list a folder
+// that another handle holds open for deletion anyway.)
+std::vector<std::wstring> list_folder(HANDLE folder) {
+  std::vector<std::wstring> names;
+  const UniqueHandle listing = adopt_file_handle(
+      ReOpenFile(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
+  if (!listing) return names;
+  // 8-byte units: the records hold 64-bit fields.
+  std::vector<unsigned long long> buffer(64 * 1024 / sizeof(unsigned long long));
+  const auto bytes = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;
+       GetFileInformationByHandleEx(listing.get(), kind, buffer.data(), bytes);
+       kind = FileFullDirectoryInfo) {
+    const auto* record = reinterpret_cast<const std::byte*>(buffer.data());
+    for (;;) {
+      const auto* info = reinterpret_cast<const FILE_FULL_DIR_INFO*>(record);
+      const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.emplace_back(name);
+      if (info->NextEntryOffset == 0) break;
+      record += info->NextEntryOffset;
+    }
   }
-}
-
-std::vector<Entry> list_directory(const std::wstring& dir) {
-  std::vector<Entry> entries;
-  WIN32_FIND_DATAW data;
-  const HANDLE raw = FindFirstFileExW(join_path(dir, L"*").c_str(), FindExInfoBasic, &data,
-                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (raw == INVALID_HANDLE_VALUE) return entries;
-  const UniqueFind find(raw);
-  do {
-    const std::wstring_view name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    entries.push_back(Entry{std::wstring(name), data.dwFileAttributes});
-  } while (FindNextFileW(find.get(), &data));
-  return entries;
-}
-
-struct Folder {
-  std::wstring path;
-  Location location;
-};
-
-// Removes one entry that should sit at `location`; real folders are handed
-// back to be walked.
-void remove_entry(const std::wstring& path, const Location& location, DWORD attributes,
-                  std::vector<Folder>& folders_to_walk) {
-  if (!is_at(path, location)) return;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    remove_link(path, attributes);
-  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    folders_to_walk.push_back(Folder{path, location});
-  } else {
-    remove_file(path, attributes);
-  }
+  return names;
 }
 
 // Post-order walk with an explicit stack: a deep tree must not exhaust a
-// worker thread's stack.
-void delete_folder(Folder root) {
+// worker thread's stack. An entry is opened when its turn comes, so only the
+// folders on the way down to it are held open.
+void delete_entries(std::wstring root_path, Location root_location) {
   struct Pending {
-    Folder folder;
-    bool emptied = false;
+    std::wstring path;
+    Location location;
+    UniqueHandle emptied;  // set once a folder's listing has been handed out
   };
   std::vector<Pending> stack;
-  stack.push_back(Pending{std::move(root)});
-  std::vector<Folder> found;
+  stack.push_back(Pending{std::move(root_path), std::move(root_location), UniqueHandle()});
   while (!stack.empty()) {
     Pending top = std::move(stack.back());
     stack.pop_back();
     if (top.emptied) {
-      remove_directory(top.folder.path);
+      // A folder that was moved away since it was found is no part of the tree.
+      if (is_at(top.emptied.get(), top.location)) delete_through(top.emptied.get(), top.path);
+      continue;
+    }
+    UniqueHandle entry = open_entry(top.path);
+    if (!entry || !is_at(entry.get(), top.location)) continue;
+    const std::optional<DWORD> attributes = attributes_of(entry.get());
+    if (!attributes) continue;
+    const bool folder = (*attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!folder) {
+      delete_through(entry.get(), top.path);
       continue;
     }
     // The listing is complete before anything in it is deleted.
-    const std::vector<Entry> entries = list_directory(top.folder.path);
-    found.clear();
-    for (const Entry& entry : entries) {
-      remove_entry(join_path(top.folder.path, entry.name),
-                   child_location(top.folder.location, entry.name), entry.attributes, found);
+    const std::vector<std::wstring> names = list_folder(entry.get());
+    stack.push_back(Pending{top.path, top.location, std::move(entry)});
+    for (const std::wstring& name : names) {
+      stack.push_back(Pending{join_path(top.path, name), child_location(top.location, name),
+                              UniqueHandle()});
     }
-    stack.push_back(Pending{std::move(top.folder), true});
-    for (Folder& folder : found) stack.push_back(Pending{std::move(folder)});
   }
-}
-
-std::optional<WIN32_FIND_DATAW> find_entry(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  const HANDLE raw =
-      FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
-  const UniqueFind find(raw);
-  return data;
 }
 
 bool exists(const std::wstring& path) {
@@ -222,30 +235,32 @@ bool exists(const std::wstring& path) {
 
 }  // namespace
 
+void set_before_delete_hook(BeforeDeleteHook hook) { before_delete_hook.store(hook); }
+
 bool delete_tree(const std::wstring& path) {
+  if (has_wildcards(path)) return false;
   const std::optional<std::wstring> full = extended_full_path(path);
   if (!full) return false;
-
-  // The root's own entry gives its true name and whether it is a link.
-  const std::optional<WIN32_FIND_DATAW> root = find_entry(*full);
-  if (!root) return !exists(*full);
+  if (!exists(*full)) return true;
 
   const std::size_t cut = full->find_last_of(L'\\');
   if (cut == std::wstring::npos) return false;
+  const std::wstring name = full->substr(cut + 1);
+  if (name.empty()) return false;  // a volume's root is no tree to delete
   std::wstring parent = full->substr(0, cut);
   if (parent.ends_with(L':')) parent += L'\\';  // without it, the volume itself
   // The caller may reach the root through links: where the parent really is
   // decides where the root has to be.
   std::optional<Location> parent_location;
-  if (const UniqueHandle handle = open_path(parent, FILE_READ_ATTRIBUTES, 0)) {
+  if (const UniqueHandle handle = adopt_file_handle(CreateFileW(
+          parent.c_str(), FILE_READ_ATTRIBUTES,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+          FILE_FLAG_BACKUP_SEMANTICS, nullptr))) {
     parent_location = location_of(handle.get());
   }
   if (!parent_location) return false;
 
-  std::vector<Folder> folders;
-  remove_entry(join_path(parent, root->cFileName), child_location(*parent_location, root->cFileName),
-               root->dwFileAttributes, folders);
-  for (Folder& folder : folders) delete_folder(std::move(folder));
+  delete_entries(*full, child_location(*parent_location, name));
   return !exists(*full);
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "grab/dxgi_win.hpp"
+#include "grab/screen_win.hpp"
 #include "pattern_window_win.hpp"
 
 namespace zm {
@@ -17,7 +20,6 @@ using test::shows_pattern;
 
 constexpr Point kWindowAt{600, 300};
 constexpr Rect kWindow{600, 300, 840, 460};
-constexpr Rect kScreen{0, 0, 1280, 800};  // the display with-wine.sh provides
 
 class CaptureOnce : public ::testing::Test {
  protected:
@@ -28,7 +30,8 @@ class CaptureOnce : public ::testing::Test {
 struct ExplicitCase {
   std::string name;
   Rect asked;
-  Rect captured;  // after the size clamp
+  // After the size clamp; nothing: the virtual screen's size at the asked corner.
+  std::optional<Rect> captured;
 };
 
 void PrintTo(const ExplicitCase& c, std::ostream* os) { *os << c.name; }
@@ -38,32 +41,35 @@ class CaptureOnceExplicit : public CaptureOnce, public ::testing::WithParamInter
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, CaptureOnceExplicit,
     ::testing::Values(ExplicitCase{"TheWindow", kWindow, kWindow},
-                      ExplicitCase{"PartOfTheWindow", {650, 333, 700, 400}, {650, 333, 700, 400}},
+                      ExplicitCase{"PartOfTheWindow", {650, 333, 700, 400}, Rect{650, 333, 700, 400}},
                       // A 0 x 0 target still yields a picture: one pixel at its corner.
-                      ExplicitCase{"EmptyBecomesOnePixel", {700, 350, 700, 350}, {700, 350, 701, 351}},
-                      ExplicitCase{"InvertedBecomesOnePixel", {710, 360, 650, 320}, {710, 360, 711, 361}},
+                      ExplicitCase{"EmptyBecomesOnePixel", {700, 350, 700, 350}, Rect{700, 350, 701, 351}},
+                      ExplicitCase{"InvertedBecomesOnePixel", {710, 360, 650, 320}, Rect{710, 360, 711, 361}},
                       // Never larger than the virtual screen; the position is kept.
-                      ExplicitCase{"LargerThanTheScreen", {-10, -20, 5000, 3000}, {-10, -20, 1270, 780}}),
+                      ExplicitCase{"LargerThanTheScreen", {-10, -20, 100'000, 100'000}, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(CaptureOnceExplicit, ReadsTheClampedRectangle) {
   const ExplicitCase& c = GetParam();
+  const Rect screen = virtual_screen_rect();
+  const Rect captured = c.captured.value_or(rect_with_size(c.asked.left, c.asked.top, screen.width(), screen.height()));
 
   const auto capture = capture_once(CaptureTarget::explicit_rect(c.asked), false);
 
-  ASSERT_TRUE(capture.has_value()) << capture.error();
-  EXPECT_EQ(capture->rect, c.captured);
-  EXPECT_TRUE(shows_pattern(capture->image, c.captured, window.rect()));
+  ASSERT_TRUE(capture.has_value()) << capture.error().raw();
+  EXPECT_EQ(capture->rect, captured);
+  EXPECT_TRUE(shows_pattern(capture->image, captured, window.rect()));
 }
 
 TEST_F(CaptureOnce, MonitorUnderPointerReadsTheWholeMonitor) {
-  ASSERT_TRUE(test::move_pointer({100, 700}));
+  const Rect monitor = test::primary_monitor();
+  ASSERT_TRUE(test::move_pointer({monitor.left + 100, monitor.bottom - 100}));
 
   const auto capture = capture_once(CaptureTarget::monitor_under_pointer(), false);
 
-  ASSERT_TRUE(capture.has_value()) << capture.error();
-  EXPECT_EQ(capture->rect, kScreen);
-  EXPECT_TRUE(shows_pattern(capture->image, kScreen, window.rect()));
+  ASSERT_TRUE(capture.has_value()) << capture.error().raw();
+  EXPECT_EQ(capture->rect, monitor);
+  EXPECT_TRUE(shows_pattern(capture->image, monitor, window.rect()));
 }
 
 TEST_F(CaptureOnce, WindowUnderPointerReadsThatWindow) {
@@ -71,31 +77,43 @@ TEST_F(CaptureOnce, WindowUnderPointerReadsThatWindow) {
 
   const auto capture = capture_once(CaptureTarget::window_under_pointer(), false);
 
-  ASSERT_TRUE(capture.has_value()) << capture.error();
+  ASSERT_TRUE(capture.has_value()) << capture.error().raw();
   EXPECT_EQ(capture->rect, kWindow);
   EXPECT_TRUE(shows_pattern(capture->image, kWindow, window.rect()));
 }
 
 // Where desktop duplication is missing (Wine here, remote sessions) it fails
 // quietly and the picture comes from GDI; where it works it gives the same
-// pixels.
+// pixels. A platform that answers it cannot duplicate at all is remembered,
+// so later captures go straight to GDI.
 TEST_F(CaptureOnce, DuplicationOrItsFallbackGivesTheScreenPixels) {
-  std::optional<DuplicationSet> set = open_duplication();
-  RecordProperty("desktop_duplication", set ? "open" : "unavailable");
-  if (set) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWindow.width() * kWindow.height() * 4));
-    ASSERT_TRUE(acquire_frames(*set, 100));
-    ASSERT_TRUE(copy_from_duplication(*set, kWindow, pixels));
-    EXPECT_TRUE(shows_pattern(pixels, kWindow, window.rect()));
-  }
-  set.reset();
+  bool unsupported = false;
+  {
+    std::expected<DuplicationSet, DuplicationFailure> set = open_duplication();
+    char outcome[48] = "open";
+    if (!set) {
+      std::snprintf(outcome, sizeof outcome, "failed 0x%08lX%s", static_cast<unsigned long>(set.error().hresult),
+                    set.error().permanent() ? " for good" : "");
+    }
+    RecordProperty("desktop_duplication", outcome);
+    if (set) {
+      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWindow.width() * kWindow.height() * 4));
+      ASSERT_TRUE(acquire_frames(*set, 100));
+      ASSERT_TRUE(copy_from_duplication(*set, kWindow, pixels));
+      EXPECT_TRUE(shows_pattern(pixels, kWindow, window.rect()));
+    }
+    unsupported = !set && set.error().permanent();
+  }  // the set goes before capture_once opens its own
 
   const auto capture = capture_once(CaptureTarget::explicit_rect(kWindow), true);
 
-  ASSERT_TRUE(capture.has_value()) << capture.error();
+  ASSERT_TRUE(capture.has_value()) << capture.error().raw();
   EXPECT_EQ(capture->rect, kWindow);
   EXPECT_EQ(capture->image.width, 240u);
   EXPECT_EQ(capture->image.height, 160u);
+  if (unsupported) {
+    EXPECT_FALSE(process_duplication_support().worth_trying());
+  }
 }
 
 }  // namespace

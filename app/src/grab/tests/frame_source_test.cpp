@@ -138,6 +138,9 @@ class FakeScreen : public ScreenReader {
   std::uint8_t pattern = 0;
   const FakeClock* clock = nullptr;
   std::function<void(std::size_t read_number)> on_read;  // after each read attempt, 0-based
+  // What a failed read leaves in the buffer; nothing: the buffer as it was.
+  std::optional<std::uint8_t> failed_copy_leaves;
+  std::optional<std::uint8_t> failed_gdi_leaves;
 
   bool open_duplication() override {
     calls += 'o';
@@ -150,20 +153,22 @@ class FakeScreen : public ScreenReader {
   }
   bool copy_from_duplication(const Rect& rect, std::span<std::uint8_t> dest) override {
     calls += 'd';
-    return read(copies, rect, dest);
+    return read(copies, failed_copy_leaves, rect, dest);
   }
   bool grab_gdi(const Rect& rect, std::span<std::uint8_t> dest) override {
     calls += 'g';
-    return read(gdis, rect, dest);
+    return read(gdis, failed_gdi_leaves, rect, dest);
   }
 
  private:
-  bool read(Script& script, const Rect& rect, std::span<std::uint8_t> dest) {
+  bool read(Script& script, std::optional<std::uint8_t> failure_leaves, const Rect& rect,
+            std::span<std::uint8_t> dest) {
     const bool ok = script.next();
     read_rects.push_back(rect);
     read_times.push_back(clock ? clock->t : 0);
     EXPECT_EQ(dest.size(), static_cast<std::size_t>(rect.width() * rect.height() * 4));
     if (ok) std::fill(dest.begin(), dest.end(), ++pattern);
+    if (!ok && failure_leaves) std::fill(dest.begin(), dest.end(), *failure_leaves);
     if (on_read) on_read(read_rects.size() - 1);
     return ok;
   }
@@ -196,22 +201,62 @@ class ScriptedPosition : public PositionSource {
   std::size_t calls = 0;
 };
 
+// A frame source's parameters as a session fills them in (no pointer, no
+// limit), with the receiving end and the shared flags kept for the test.
+struct SourceUnderTest {
+  FrameSourceParams params;
+  Receiver<FrameMessage> receiver;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<std::uint64_t>> current_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::shared_ptr<std::atomic<std::uint64_t>> in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+SourceUnderTest make_source(std::uint64_t start_time, const Rect& rect, std::uint32_t fps) {
+  SourceUnderTest s;
+  auto [sender, receiver] = make_channel<FrameMessage>();
+  s.receiver = std::move(receiver);
+  s.params.sender = std::move(sender);
+  s.params.stop = s.stop;
+  s.params.current_frame = s.current_frame;
+  s.params.in_flight = s.in_flight;
+  s.params.start_time = start_time;
+  s.params.rect = rect;
+  s.params.fps = fps;
+  s.params.draw_pointer = false;
+  return s;
+}
+
+void set_limit(FrameSourceParams& params, std::uint32_t fps, std::uint32_t seconds) {
+  params.fps = fps;
+  params.limit_enabled = true;
+  params.limit_seconds = seconds;
+}
+
+// Runs a source to its end on the fake clock with an encoder that keeps up
+// (it takes everything while the source sleeps); the frames it was sent.
+std::vector<frame_message::Frame> run_to_end(SourceUnderTest& source, FakeClock& clock, ScreenReader& screen,
+                                             PointerOverlay& pointer) {
+  std::vector<frame_message::Frame> frames;
+  const auto drain = [&] {
+    while (auto message = source.receiver.try_recv()) {
+      if (auto* frame = std::get_if<frame_message::Frame>(&*message)) {
+        source.in_flight->fetch_sub(1);
+        frames.push_back(std::move(*frame));
+      }
+    }
+  };
+  clock.on_sleep = drain;
+  run_frame_source(std::move(source.params), clock, screen, pointer);
+  drain();
+  return frames;
+}
+
 class FrameSourceTest : public ::testing::Test {
  protected:
   static constexpr std::uint64_t kStart = 5'000'000'000;  // the session's start time, far from 0
   static constexpr Rect kRect{100, 50, 104, 52};          // 4 x 2 pixels
 
   FrameSourceTest() {
-    auto [sender, receiver] = make_channel<FrameMessage>();
-    params_.sender = std::move(sender);
-    receiver_ = std::move(receiver);
-    params_.stop = stop_;
-    params_.current_frame = current_;
-    params_.in_flight = in_flight_;
-    params_.start_time = kStart;
-    params_.rect = kRect;
-    params_.fps = 30;
-    params_.draw_pointer = false;
     clock_.t = kStart;
     screen_.clock = &clock_;
     // By default the encoder keeps up: it takes everything while the source sleeps.
@@ -234,11 +279,7 @@ class FrameSourceTest : public ::testing::Test {
     }
   }
 
-  void limit(std::uint32_t fps, std::uint32_t seconds) {
-    params_.fps = fps;
-    params_.limit_enabled = true;
-    params_.limit_seconds = seconds;
-  }
+  void limit(std::uint32_t fps, std::uint32_t seconds) { set_limit(params_, fps, seconds); }
 
   void run() {
     run_frame_source(std::move(params_), clock_, screen_, pointer_);
@@ -271,11 +312,12 @@ class FrameSourceTest : public ::testing::Test {
   FakeClock clock_;
   FakeScreen screen_;
   FakePointer pointer_;
-  FrameSourceParams params_;
-  Receiver<FrameMessage> receiver_;
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<std::uint64_t>> current_ = std::make_shared<std::atomic<std::uint64_t>>(0);
-  std::shared_ptr<std::atomic<std::uint64_t>> in_flight_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  SourceUnderTest source_ = make_source(kStart, kRect, 30);
+  FrameSourceParams& params_ = source_.params;
+  Receiver<FrameMessage>& receiver_ = source_.receiver;
+  const std::shared_ptr<std::atomic<bool>>& stop_ = source_.stop;
+  const std::shared_ptr<std::atomic<std::uint64_t>>& current_ = source_.current_frame;
+  const std::shared_ptr<std::atomic<std::uint64_t>>& in_flight_ = source_.in_flight;
   std::vector<frame_message::Frame> frames_;
   std::optional<std::uint64_t> end_;
 };
@@ -428,6 +470,53 @@ TEST_F(FrameSourceTest, GdiFailureLeavesGapsBeforeTheFirstFrameAndRepeatsAfterIt
   EXPECT_EQ(pointer_.rects.size(), 2u) << "the pointer is drawn only into freshly read frames";
 }
 
+// A reader may fail after writing part of the buffer it was handed. When the
+// other reader fails too, the frame repeated is still the last one read
+// whole, pointer and all.
+TEST_F(FrameSourceTest, FailedReadsNeverDamageTheRepeatedFrame) {
+  constexpr std::uint8_t kGarbage = 0xBD;
+  struct Case {
+    const char* what;
+    std::deque<bool> opens;
+    std::deque<bool> copies;
+    std::deque<bool> gdis;
+    std::string calls;
+  };
+  // Three frames; the second read fails in every way the case allows.
+  const Case cases[] = {
+      {"duplication copy writes and fails, GDI fails", {true}, {true, false}, {false}, "o" "ad" "adg" "ad" "c"},
+      {"GDI alone writes and fails", {false}, {}, {true, false}, "o" "g" "g" "g"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeScreen screen;
+    screen.opens.outcomes = c.opens;
+    screen.copies.outcomes = c.copies;
+    screen.gdis.outcomes = c.gdis;
+    screen.failed_copy_leaves = kGarbage;
+    screen.failed_gdi_leaves = kGarbage;
+    FakeClock clock;
+    clock.t = kStart;
+    FakePointer pointer;
+    SourceUnderTest source = make_source(kStart, kRect, 3);
+    set_limit(source.params, 3, 1);
+    source.params.draw_pointer = true;
+
+    const std::vector<frame_message::Frame> frames = run_to_end(source, clock, screen, pointer);
+
+    EXPECT_EQ(screen.calls, c.calls);
+    ASSERT_EQ(frames.size(), 3u);
+    auto first = filled(1);
+    std::fill(first.end() - 4, first.end(), FakePointer::kMark);
+    EXPECT_EQ(frames[0].pixels, first);
+    EXPECT_EQ(frames[1].pixels, first) << "the repeated frame is the last good one";
+    auto third = filled(2);
+    std::fill(third.end() - 4, third.end(), FakePointer::kMark);
+    EXPECT_EQ(frames[2].pixels, third);
+    EXPECT_EQ(pointer.rects.size(), 2u);
+  }
+}
+
 TEST_F(FrameSourceTest, DuplicationIsReopenedOnceThenGdiForGood) {
   struct Case {
     const char* what;
@@ -455,24 +544,9 @@ TEST_F(FrameSourceTest, DuplicationIsReopenedOnceThenGdiForGood) {
     screen.copies.outcomes = c.copies;
     FakeClock clock;
     clock.t = kStart;
-    auto [sender, receiver] = make_channel<FrameMessage>();
-    auto in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
-    clock.on_sleep = [&] {
-      while (auto m = receiver.try_recv())
-        if (std::holds_alternative<frame_message::Frame>(*m)) in_flight->fetch_sub(1);
-    };
-    FrameSourceParams p;
-    p.sender = std::move(sender);
-    p.stop = std::make_shared<std::atomic<bool>>(false);
-    p.current_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
-    p.in_flight = in_flight;
-    p.start_time = kStart;
-    p.rect = kRect;
-    p.fps = 5;
-    p.limit_enabled = true;
-    p.limit_seconds = 1;
-    p.draw_pointer = false;
-    run_frame_source(std::move(p), clock, screen, pointer_);
+    SourceUnderTest source = make_source(kStart, kRect, 5);
+    set_limit(source.params, 5, 1);
+    run_to_end(source, clock, screen, pointer_);
     EXPECT_EQ(screen.calls, c.calls);
     EXPECT_EQ(screen.pattern, 5) << "every frame was read";
   }
@@ -526,11 +600,11 @@ TEST_F(FrameSourceTest, LogLineNamesLabelAndReader) {
     screen.opens.outcomes = {c.duplication};
     FakeClock clock;
     auto log = std::make_shared<RecordingLog>();
-    FrameSourceParams p;
-    p.log = log;
-    p.label = c.label;
-    p.stop = std::make_shared<std::atomic<bool>>(true);
-    run_frame_source(std::move(p), clock, screen, pointer_);
+    SourceUnderTest source = make_source(kStart, kRect, 30);
+    source.params.log = log;
+    source.params.label = c.label;
+    source.stop->store(true);
+    run_frame_source(std::move(source.params), clock, screen, pointer_);
     EXPECT_EQ(log->lines, std::vector<std::string>{c.line});
   }
 }
@@ -545,25 +619,19 @@ TEST_F(FrameSourceTest, PointerOnlyWhenWanted) {
 // The real clock and real threads, the way a session runs it: the encoder
 // takes frames on its own thread and asks for the end.
 TEST(FrameSourceThreads, EncoderStopsTheSourceAndSeesTheQueueClose) {
-  auto [sender, receiver] = make_channel<FrameMessage>();
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
   SteadyFrameClock clock;
   FakeScreen screen;
   FakePointer pointer;
-  FrameSourceParams p;
-  p.sender = std::move(sender);
-  p.stop = stop;
-  p.current_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
-  p.in_flight = in_flight;
-  p.start_time = clock.now_ticks();
-  p.rect = {0, 0, 16, 16};
-  p.fps = 1000;
-  std::thread source([&, params = std::move(p)]() mutable { run_frame_source(std::move(params), clock, screen, pointer); });
+  SourceUnderTest s = make_source(clock.now_ticks(), {0, 0, 16, 16}, 1000);
+  s.params.draw_pointer = true;
+  const auto stop = s.stop;
+  const auto in_flight = s.in_flight;
+  std::thread source(
+      [&, params = std::move(s.params)]() mutable { run_frame_source(std::move(params), clock, screen, pointer); });
 
   std::vector<std::uint64_t> got;
   std::optional<std::uint64_t> end;
-  while (auto message = receiver.recv()) {
+  while (auto message = s.receiver.recv()) {
     if (auto* frame = std::get_if<frame_message::Frame>(&*message)) {
       in_flight->fetch_sub(1);
       got.push_back(frame->index);

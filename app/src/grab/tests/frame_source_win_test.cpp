@@ -135,5 +135,34 @@ TEST_F(FrameSourceRun, EndsByItselfAtTheLimit) {
   EXPECT_GE(*seen.end_count, 10u);
 }
 
+// A reader that meets a platform which cannot duplicate at all notes it, so
+// the next recording goes straight to GDI; a reader that finds it noted does
+// not ask, even where duplication would open.
+TEST(Win32ScreenReader, SharesWhatItLearnsAboutMissingSupport) {
+  DuplicationSupport support;
+  {
+    Win32ScreenReader reader(support);
+    const bool opened = reader.open_duplication();
+    reader.close_duplication();
+    const auto direct = open_duplication();
+    RecordProperty("desktop_duplication", opened ? "open" : direct ? "opened on the second try" : "unavailable");
+    if (!opened && !direct && direct.error().permanent()) {
+      EXPECT_FALSE(support.worth_trying());
+    } else {
+      EXPECT_TRUE(support.worth_trying());
+    }
+  }
+
+  DuplicationSupport refused;
+  refused.note_failure(DuplicationFailure{kHresultNotImplemented});
+  Win32ScreenReader reader(refused);
+  EXPECT_FALSE(reader.open_duplication());
+  EXPECT_FALSE(reader.acquire_frames());
+  const Rect r{10, 10, 42, 26};
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.width() * r.height() * 4));
+  EXPECT_FALSE(reader.copy_from_duplication(r, pixels));
+  EXPECT_TRUE(reader.grab_gdi(r, pixels)) << "GDI still reads";
+}
+
 }  // namespace
 }  // namespace zm

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "grab/screen_win.hpp"
 #include "pattern_window_win.hpp"
@@ -15,8 +16,12 @@ namespace {
 using test::PatternWindow;
 using test::shows_pattern;
 
+// Which corner of the virtual screen a case's coordinates count from.
+enum class From { TopLeft, BottomRight };
+
 struct GrabCase {
   std::string name;
+  From from;
   Point window_at;  // where the pattern window sits
   Rect grab;        // what is grabbed
 };
@@ -25,17 +30,26 @@ void PrintTo(const GrabCase& c, std::ostream* os) { *os << c.name; }
 
 class GdiGrab : public ::testing::TestWithParam<GrabCase> {};
 
-// The screen is the 1280 x 800 display that with-wine.sh provides; the
-// windows sit against its edges so the grabbed rectangles can reach past them.
+// The windows sit against the screen's edges so the grabbed rectangles can
+// reach past them, whatever size the display has (the pattern window is
+// 240 x 160).
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, GdiGrab,
-    ::testing::Values(GrabCase{"WholeWindow", {300, 200}, {300, 200, 540, 360}},
-                      GrabCase{"InnerPartOffsetInBothAxes", {300, 200}, {317, 251, 410, 300}},
-                      GrabCase{"SinglePixel", {300, 200}, {333, 244, 334, 245}},
-                      GrabCase{"PastTopLeftCorner", {0, 0}, {-50, -30, 200, 100}},
-                      GrabCase{"PastBottomRightCorner", {1040, 640}, {1100, 700, 1340, 860}},
-                      GrabCase{"WhollyPastTheRightEdge", {1040, 640}, {1300, 600, 1400, 650}}),
+    ::testing::Values(GrabCase{"WholeWindow", From::TopLeft, {300, 200}, {300, 200, 540, 360}},
+                      GrabCase{"InnerPartOffsetInBothAxes", From::TopLeft, {300, 200}, {317, 251, 410, 300}},
+                      GrabCase{"SinglePixel", From::TopLeft, {300, 200}, {333, 244, 334, 245}},
+                      GrabCase{"PastTopLeftCorner", From::TopLeft, {0, 0}, {-50, -30, 200, 100}},
+                      GrabCase{"PastBottomRightCorner", From::BottomRight, {-240, -160}, {-180, -100, 60, 60}},
+                      GrabCase{"WhollyPastTheRightEdge", From::BottomRight, {-240, -160}, {20, -200, 120, -150}}),
     [](const auto& info) { return info.param.name; });
+
+// The case's window position and rectangle on the real screen.
+std::pair<Point, Rect> placed(const GrabCase& c) {
+  const Rect screen = virtual_screen_rect();
+  const Point origin = c.from == From::TopLeft ? Point{screen.left, screen.top} : Point{screen.right, screen.bottom};
+  return {Point{origin.x + c.window_at.x, origin.y + c.window_at.y},
+          Rect{origin.x + c.grab.left, origin.y + c.grab.top, origin.x + c.grab.right, origin.y + c.grab.bottom}};
+}
 
 bool black_outside_the_screen(const Image& image, const Rect& r) {
   const Rect screen = virtual_screen_rect();
@@ -52,20 +66,20 @@ bool black_outside_the_screen(const Image& image, const Rect& r) {
 // The on-screen part must be exact and the picture keeps the rectangle's
 // size; whatever lies past the screen is black.
 TEST_P(GdiGrab, ReturnsTheScreenPixelsOfTheRectangleTopDown) {
-  const GrabCase& c = GetParam();
-  PatternWindow window(c.window_at);
+  const auto [window_at, grab] = placed(GetParam());
+  PatternWindow window(window_at);
   ASSERT_TRUE(window.wait_shown());
 
-  const std::optional<Image> image = grab_gdi(c.grab, false);
+  const std::optional<Image> image = grab_gdi(grab, false);
 
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->width, c.grab.width());
-  EXPECT_EQ(image->height, c.grab.height());
+  EXPECT_EQ(image->width, grab.width());
+  EXPECT_EQ(image->height, grab.height());
   EXPECT_EQ(image->pixels.size(), image->stride() * image->height);
-  if (intersect(c.grab, window.rect())) {
-    EXPECT_TRUE(shows_pattern(*image, c.grab, window.rect()));
+  if (intersect(grab, window.rect())) {
+    EXPECT_TRUE(shows_pattern(*image, grab, window.rect()));
   }
-  EXPECT_TRUE(black_outside_the_screen(*image, c.grab));
+  EXPECT_TRUE(black_outside_the_screen(*image, grab));
 }
 
 TEST(GdiGrabInto, FillsTheCallersBufferAndRefusesAWrongSize) {

@@ -177,6 +177,10 @@ class PatternWindow {
   Rect rect_;
 };
 
+// The primary monitor as the system reports its size; it always starts at
+// (0, 0). Tests read it instead of assuming a display size.
+inline Rect primary_monitor() { return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
 // Moves the pointer and waits until the system reports it there.
 inline bool move_pointer(Point screen) {
   SetCursorPos(screen.x, screen.y);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -26,10 +27,24 @@ Rect window_rect_of(HWND hwnd) {
   return to_rect(r);
 }
 
-// with-wine.sh gives one 1280 x 800 monitor.
-constexpr Rect kScreen{0, 0, 1280, 800};
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT monitor, LPARAM all) {
+  reinterpret_cast<std::vector<Rect>*>(all)->push_back(to_rect(*monitor));
+  return TRUE;
+}
 
-TEST(VirtualScreenRect, CoversTheMonitor) { EXPECT_EQ(virtual_screen_rect(), kScreen); }
+// The bounding box of every monitor as the system lists them one by one.
+TEST(VirtualScreenRect, BoundsEveryMonitor) {
+  std::vector<Rect> monitors;
+  ASSERT_TRUE(EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors)));
+  ASSERT_FALSE(monitors.empty());
+  Rect bounds = monitors.front();
+  for (const Rect& m : monitors) {
+    bounds = Rect{std::min(bounds.left, m.left), std::min(bounds.top, m.top), std::max(bounds.right, m.right),
+                  std::max(bounds.bottom, m.bottom)};
+  }
+  EXPECT_EQ(virtual_screen_rect(), bounds);
+  EXPECT_TRUE(contains(virtual_screen_rect(), test::primary_monitor()));
+}
 
 class WithPatternWindow : public ::testing::Test {
  protected:
@@ -75,8 +90,9 @@ TEST_F(ResolveTarget, ExplicitRectangleIsReturnedUnchanged) {
 }
 
 TEST_F(ResolveTarget, MonitorUnderPointerIsTheWholeMonitor) {
-  ASSERT_TRUE(test::move_pointer({1200, 700}));
-  EXPECT_EQ(resolve_target(CaptureTarget::monitor_under_pointer()), kScreen);
+  const Rect monitor = test::primary_monitor();
+  ASSERT_TRUE(test::move_pointer({monitor.right - 80, monitor.bottom - 100}));
+  EXPECT_EQ(resolve_target(CaptureTarget::monitor_under_pointer()), monitor);
 }
 
 TEST_F(ResolveTarget, WindowUnderPointerIsTheInnermostWindow) {
@@ -93,7 +109,8 @@ TEST_F(ResolveTarget, WindowUnderPointerIsTheInnermostWindow) {
 
 TEST_F(ResolveTarget, ForegroundWindowIsTheActiveWindow) {
   ASSERT_TRUE(window.activate());
-  ASSERT_TRUE(test::move_pointer({1000, 700}));  // the pointer plays no part
+  const Rect monitor = test::primary_monitor();
+  ASSERT_TRUE(test::move_pointer({monitor.right - 280, monitor.bottom - 100}));  // the pointer plays no part
   EXPECT_EQ(resolve_target(CaptureTarget::foreground_window()), window.rect());
 }
 

@@ -84,8 +84,9 @@ TEST_F(Stitch, PicturesFromEveryOutputAtTheirDesktopPositions) {
 
 TEST_F(Stitch, OutputWithoutImageFailsOnlyWhenItIsNeeded) {
   views_[0].data = nullptr;
-  std::vector<std::uint8_t> dest(3 * 2 * 4);
+  std::vector<std::uint8_t> dest(3 * 2 * 4, kStale);
   EXPECT_FALSE(stitch_outputs(views_, {-1, 0, 2, 2}, dest));
+  EXPECT_EQ(dest, std::vector<std::uint8_t>(3 * 2 * 4, kStale)) << "a failed stitch leaves the buffer alone";
   EXPECT_TRUE(stitch_outputs(views_, {1, 0, 4, 2}, dest));
   expect_picture({1, 0, 4, 2}, dest);
 }
@@ -95,37 +96,65 @@ TEST_F(Stitch, DestinationOfTheWrongSizeFails) {
   for (std::size_t size : {std::size_t{0}, std::size_t{5 * 2 * 4 - 1}, std::size_t{5 * 2 * 4 + 4}}) {
     std::vector<std::uint8_t> dest(size, kStale);
     EXPECT_FALSE(stitch_outputs(views_, r, dest)) << size;
+    EXPECT_EQ(dest, std::vector<std::uint8_t>(size, kStale)) << size;
   }
   std::vector<std::uint8_t> none;
   EXPECT_FALSE(stitch_outputs(views_, {3, 3, 1, 1}, none));  // inverted rectangle
 }
 
-TEST_F(Stitch, AnyOutputContains) {
-  const std::vector<Rect> outputs{left_.desktop, primary_.desktop};
-  EXPECT_TRUE(any_output_contains(outputs, {-4, 0, 0, 3}));
-  EXPECT_TRUE(any_output_contains(outputs, {2, 2, 6, 4}));
-  EXPECT_FALSE(any_output_contains(outputs, {-1, 0, 1, 1}));  // split between both
-  EXPECT_FALSE(any_output_contains(outputs, {0, 3, 1, 5}));   // runs off the bottom
-  EXPECT_FALSE(any_output_contains({}, {0, 0, 1, 1}));
+// Where no single output holds the whole rectangle, the parts on no output
+// must come out black rather than keep what the buffer held before; where one
+// output does hold it, its pixels cover everything.
+TEST_F(Stitch, NothingStaleSurvivesWhetherOrNotOneOutputHoldsTheRectangle) {
+  struct Case {
+    const char* what;
+    Rect rect;
+  };
+  const Case cases[] = {
+      {"exactly the left monitor", {-4, 0, 0, 3}},
+      {"the primary monitor's bottom right corner", {2, 2, 6, 4}},
+      {"split between both, on a monitor everywhere", {-1, 0, 1, 1}},
+      {"running off the bottom of the primary monitor", {0, 3, 1, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> dest(static_cast<std::size_t>(c.rect.width() * c.rect.height() * 4), kStale);
+    ASSERT_TRUE(stitch_outputs(views_, c.rect, dest));
+    expect_picture(c.rect, dest);
+  }
+
+  std::vector<std::uint8_t> no_outputs(2 * 1 * 4, kStale);
+  ASSERT_TRUE(stitch_outputs({}, {0, 0, 2, 1}, no_outputs));
+  EXPECT_EQ(no_outputs, std::vector<std::uint8_t>(2 * 1 * 4, 0));
 }
 
-TEST_F(Stitch, CopyIntersectionTouchesOnlyTheCommonPart) {
+// Each output writes its own part of the picture and nothing else: the order
+// of the outputs does not matter, a lone output leaves the rest black, and an
+// output away from the rectangle adds nothing.
+TEST_F(Stitch, EachOutputWritesOnlyItsOwnPart) {
   const Rect r{-2, 1, 3, 3};
-  std::vector<std::uint8_t> dest(static_cast<std::size_t>(r.width() * r.height() * 4), kStale);
-  copy_intersection(primary_.view(), r, dest);
+  const auto bytes = static_cast<std::size_t>(r.width() * r.height() * 4);
+  std::vector<std::uint8_t> forward(bytes, kStale);
+  std::vector<std::uint8_t> backward(bytes, kStale);
+  ASSERT_TRUE(stitch_outputs(views_, r, forward));
+  const std::vector<OutputView> reversed(views_.rbegin(), views_.rend());
+  ASSERT_TRUE(stitch_outputs(reversed, r, backward));
+  EXPECT_EQ(forward, backward);
+
+  const OutputView primary_only[] = {primary_.view()};
+  std::vector<std::uint8_t> alone(bytes, kStale);
+  ASSERT_TRUE(stitch_outputs(primary_only, r, alone));
   for (std::int32_t y = r.top; y < r.bottom; ++y)
     for (std::int32_t x = r.left; x < r.right; ++x) {
       const std::size_t at = static_cast<std::size_t>(((y - r.top) * r.width() + (x - r.left)) * 4);
-      if (x >= 0) {
-        EXPECT_EQ(dest[at + 2], primary_.id) << x << "," << y;
-      } else {
-        EXPECT_EQ(dest[at], kStale) << x << "," << y;
-      }
+      const std::array<std::uint8_t, 4> got{alone[at], alone[at + 1], alone[at + 2], alone[at + 3]};
+      const std::array<std::uint8_t, 4> want = x >= 0 ? primary_.pixel(x, y) : std::array<std::uint8_t, 4>{};
+      EXPECT_EQ(got, want) << x << "," << y;
     }
 
-  std::vector<std::uint8_t> untouched(dest);
-  copy_intersection(primary_.view(), {50, 50, 52, 51}, untouched);  // no overlap: nothing happens
-  EXPECT_EQ(untouched, dest);
+  std::vector<std::uint8_t> elsewhere(2 * 1 * 4, kStale);
+  ASSERT_TRUE(stitch_outputs(primary_only, {50, 50, 52, 51}, elsewhere));
+  EXPECT_EQ(elsewhere, std::vector<std::uint8_t>(2 * 1 * 4, 0));
 }
 
 }  // namespace
