@@ -11,6 +11,7 @@
 #include "dialog/message_box_win.hpp"
 #include "i18n/language.hpp"
 #include "model/product.hpp"
+#include "win/foreground_win.hpp"
 #include "win/wide.hpp"
 #include "wnd/ui_globals_win.hpp"
 
@@ -35,18 +36,6 @@ void remove_tray_icon(HWND window) {
   Shell_NotifyIconW(NIM_DELETE, &nid);
 }
 
-void bring_to_front(HWND window) {
-  if (SetForegroundWindow(window)) return;
-  HWND fg = GetForegroundWindow();
-  const DWORD fg_thread = fg ? GetWindowThreadProcessId(fg, nullptr) : 0;
-  const DWORD me = GetCurrentThreadId();
-  if (fg_thread == 0 || fg_thread == me) return;
-  if (AttachThreadInput(me, fg_thread, TRUE)) {
-    SetForegroundWindow(window);
-    AttachThreadInput(me, fg_thread, FALSE);
-  }
-}
-
 }  // namespace
 
 void show_main(const StateHandle& state) {
@@ -63,7 +52,7 @@ void show_main(const StateHandle& state) {
   HWND window = ui().main_window;
   if (!window) return;
   ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
-  bring_to_front(window);
+  force_foreground(window);
 }
 
 void quit(const StateHandle& state) {
