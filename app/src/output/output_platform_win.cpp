@@ -9,10 +9,11 @@
 #include "i18n/language.hpp"
 #include "model/product.hpp"
 #include "output/capture_sound.hpp"
+#include "output/clipboard_win.hpp"
 #include "output/messages.hpp"
 #include "output/naming.hpp"
+#include "output/print_win.hpp"
 #include "output/wic_win.hpp"
-#include "win/system_error_text_win.hpp"
 #include "win/wide.hpp"
 
 namespace zm {
@@ -49,13 +50,12 @@ LocalStamp Win32OutputPlatform::now() {
   return stamp;
 }
 
-// Until the clipboard and printing module fills these, they must not claim
-// a success that never happened: the user would look for a copy or a page
-// that does not exist.
-bool Win32OutputPlatform::copy_to_clipboard(const Image&) { return false; }
+bool Win32OutputPlatform::copy_to_clipboard(const Image& image) {
+  return copy_image_to_clipboard(main_window_, image);
+}
 
-std::expected<void, ErrorText> Win32OutputPlatform::print_image(const Image&) {
-  return std::unexpected(ErrorText::finished(system_message_text(ERROR_CALL_NOT_IMPLEMENTED)));
+std::expected<void, ErrorText> Win32OutputPlatform::print_image(const Image& image) {
+  return zm::print_image(image, main_window_);
 }
 
 void Win32OutputPlatform::open_floating(Image, const Rect&) {

@@ -1,8 +1,10 @@
 #pragma once
 // deliver_output's view of Windows: WIC encoding, the save folder, the local
-// clock, the capture sound and the product's message boxes. The outputs of
-// modules still to come are stand-ins: the clipboard and the printer report
-// failure, the others do nothing visible.
+// clock, the clipboard, the default printer, the capture sound and the
+// product's message boxes. The outputs of modules still to come are
+// stand-ins that do nothing visible.
+#include <windows.h>
+
 #include <string>
 
 #include "dialog/message_box_win.hpp"
@@ -13,6 +15,10 @@ namespace zm {
 
 class Win32OutputPlatform : public OutputPlatform {
  public:
+  // The main window owns what is put on the clipboard, and its screen's DPI
+  // sets the printed size.
+  explicit Win32OutputPlatform(HWND main_window) : main_window_(main_window) {}
+
   std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format,
                                                   std::uint32_t quality_percent) override;
   std::expected<std::string, ErrorText> save_in_folder(const std::string& folder, FileNaming naming,
@@ -38,6 +44,7 @@ class Win32OutputPlatform : public OutputPlatform {
   virtual void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon);
 
  private:
+  HWND main_window_;
   Win32FileSystem files_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "wnd/message_loop.hpp"
+#include "ui/message_loop.hpp"
+#include "win/message_pump_win.hpp"
 #include "wnd/router.hpp"
 #include "wnd/ui_globals_win.hpp"
 
@@ -10,23 +11,11 @@ namespace zm {
 
 void run_main_message_loop() {
   MSG msg{};
-  MessagePump pump;
-  pump.receive = [&msg] {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) return Received::Quit;
-    return got < 0 ? Received::Failed : Received::Message;
-  };
-  pump.dispatch = [&msg] {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  };
-  pump.give_up = [] {
-    if (const auto handler = ui().handler; handler && handler->router) {
-      handler->router->submit(MainAction::RequestQuit);
-    }
-    if (HWND window = ui().main_window; window && IsWindow(window)) DestroyWindow(window);
-  };
-  run_message_loop(pump);
+  if (run_message_loop(thread_message_pump(msg)) != LoopEnd::Broken) return;
+  // Receiving is broken: leave the orderly way, so the tray icon goes and a
+  // recording is finished, rather than just returning.
+  if (const auto handler = ui().handler; handler && handler->router) handler->router->submit(MainAction::RequestQuit);
+  if (HWND window = ui().main_window; window && IsWindow(window)) DestroyWindow(window);
 }
 
 }  // namespace zm

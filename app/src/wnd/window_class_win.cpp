@@ -5,6 +5,7 @@
 #include "i18n/language.hpp"
 #include "model/product.hpp"
 #include "win/wide.hpp"
+#include "win/window_class_win.hpp"
 #include "wnd/window_proc_win.hpp"
 
 namespace zm {
@@ -19,16 +20,9 @@ int height_css(AreaKind area) {
 }  // namespace
 
 bool register_main_window_class(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = main_window_proc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  const std::wstring cls = class_name();
-  wc.lpszClassName = cls.c_str();
-  return RegisterClassExW(&wc) != 0;
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  return register_window_class(instance, class_name().c_str(), main_window_proc, IDC_ARROW, icon);
 }
 
 HWND create_main_window(HINSTANCE instance, AreaKind area, std::string_view language) {

@@ -1,7 +1,8 @@
 #pragma once
 // One owner for every kind of system handle the program keeps: kernel
-// objects, directory searches, registry keys, shell allocations, BSTRs,
-// icons and GDI objects. COM interfaces have theirs in com_win.hpp.
+// objects, directory searches, registry keys, global and shell allocations,
+// BSTRs, the open clipboard, icons and GDI objects. COM interfaces have
+// theirs in com_win.hpp.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -37,6 +38,53 @@ struct RegKeyCloser {
 };
 using UniqueRegKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegKeyCloser>;
 
+// ---------------------------------------------------------------- global memory
+
+struct GlobalFreer {
+  void operator()(HGLOBAL memory) const noexcept { GlobalFree(memory); }
+};
+// A GlobalAlloc block (the clipboard's currency, and what PrintDlgW hands
+// back). Whoever takes the block over, such as SetClipboardData on success,
+// gets it through release().
+using UniqueGlobal = std::unique_ptr<void, GlobalFreer>;
+
+// A global block's memory, locked for this object's life.
+class LockedGlobal {
+ public:
+  explicit LockedGlobal(HGLOBAL memory) : memory_(memory), data_(memory ? GlobalLock(memory) : nullptr) {}
+  ~LockedGlobal() {
+    if (data_) GlobalUnlock(memory_);
+  }
+  LockedGlobal(const LockedGlobal&) = delete;
+  LockedGlobal& operator=(const LockedGlobal&) = delete;
+
+  void* get() const { return data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  HGLOBAL memory_;
+  void* data_;
+};
+
+// ---------------------------------------------------------------- clipboard
+
+// The clipboard, open for this object's life. Other programs cannot open it
+// meanwhile, so it is kept open only for what must happen inside.
+class OpenedClipboard {
+ public:
+  explicit OpenedClipboard(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+  ~OpenedClipboard() {
+    if (open_) CloseClipboard();
+  }
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_;
+};
+
 // ---------------------------------------------------------------- shell and OLE memory
 
 struct CoTaskMemFreer {
@@ -63,6 +111,15 @@ class UniqueBstr {
   BSTR value_ = nullptr;
 };
 
+// ---------------------------------------------------------------- windows
+
+struct WindowDestroyer {
+  void operator()(HWND window) const noexcept { DestroyWindow(window); }
+};
+// A window the program destroys itself; only its creating thread may drop it.
+// When the system destroys it first (WM_NCDESTROY), the owner releases it.
+using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
 // ---------------------------------------------------------------- icons and GDI
 
 struct IconDestroyer {
@@ -87,15 +144,21 @@ class ScreenDc {
   HDC dc_;
 };
 
+// Every DC the program made itself (not one of a window) ends with DeleteDC.
 struct MemoryDcDeleter {
   void operator()(HDC dc) const noexcept { DeleteDC(dc); }
 };
 using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
+// A printer's DC, as PrintDlgW or CreateDCW hand it out.
+using UniquePrinterDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
 
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
 };
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
+// A region the program still owns; SetWindowRgn takes it over on success,
+// so the caller releases it then.
+using UniqueRegion = std::unique_ptr<std::remove_pointer_t<HRGN>, GdiObjectDeleter>;
 
 // Keeps an object selected into a DC and puts the previous one back, so the
 // DC and the object can be deleted afterwards.

@@ -5,42 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "output/clipboard.hpp"
+#include "output/clipboard_win.hpp"
 #include "output/file_system_win.hpp"
+#include "win/system_error_text_win.hpp"
 #include "test_support_win.hpp"
 
 namespace zm::test {
 namespace {
-
-struct Box {
-  std::wstring title;
-  std::wstring text;
-  vantlib::IconKind icon;
-};
-
-// The real platform, with message boxes caught before they appear (a modal
-// box would block the test) and the outputs that finish a capture recorded.
-class ObservedPlatform : public Win32OutputPlatform {
- public:
-  std::vector<std::string> events;
-  std::vector<Box> boxes;
-  std::string expected_file;  // must exist when the sound plays
-  bool file_existed_at_sound = false;
-
-  bool copy_to_clipboard(const Image& image) override {
-    events.push_back("copy");
-    return Win32OutputPlatform::copy_to_clipboard(image);
-  }
-  void play_capture_sound() override {
-    events.push_back("sound");
-    file_existed_at_sound = !expected_file.empty() && Win32FileSystem().exists(expected_file);
-    Win32OutputPlatform::play_capture_sound();
-  }
-
- protected:
-  void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon) override {
-    boxes.push_back({title, text, icon});
-  }
-};
 
 OutputRequest request_for(SaveTo save_to, const std::string& folder) {
   OutputRequest request;
@@ -53,7 +25,11 @@ OutputRequest request_for(SaveTo save_to, const std::string& folder) {
   return request;
 }
 
-using DeliverOutputTest = TempFolderTest;
+// A save folder of its own and a window standing in for the main window.
+class DeliverOutputTest : public TempFolderTest {
+ protected:
+  UniqueWindow window_ = make_test_window();
+};
 
 TEST_F(DeliverOutputTest, StillFormatsWriteTheFirstNumberedFileIntoANewFolder) {
   struct Case {
@@ -71,7 +47,7 @@ TEST_F(DeliverOutputTest, StillFormatsWriteTheFirstNumberedFileIntoANewFolder) {
   for (const Case& c : cases) {
     const std::wstring folder = std::wstring(L"저장 ") + c.name + L"\\sub";
     SCOPED_TRACE(from_wide(folder));
-    ObservedPlatform platform;
+    ObservedPlatform platform(window_.get());
 
     EXPECT_FALSE(deliver_output(request_for(c.save_to, path(folder)), image, Rect{}, platform));
 
@@ -94,8 +70,6 @@ TEST_F(DeliverOutputTest, FinishingStepsFollowTheSavedFile) {
     SoundTiming sound;
     std::vector<std::string> events;
   };
-  // The clipboard is a stand-in that reports failure until its own module
-  // arrives, so every automatic copy ends in the "clipboard blocked" box.
   const Case cases[] = {
       {true, SoundTiming::After, {"copy", "sound"}},
       {true, SoundTiming::Before, {"copy"}},
@@ -107,52 +81,77 @@ TEST_F(DeliverOutputTest, FinishingStepsFollowTheSavedFile) {
   for (const Case& c : cases) {
     const std::wstring folder = L"run" + std::to_wstring(++run);
     SCOPED_TRACE(from_wide(folder));
-    ObservedPlatform platform;
+    ASSERT_TRUE(put_clipboard(window_.get(), CF_UNICODETEXT, clipboard_text("before")));
+    ObservedPlatform platform(window_.get());
     platform.expected_file = path(folder + L"\\Z-001.png");
     OutputRequest request = request_for(SaveTo::Png, path(folder));
     request.autocopy = c.autocopy;
     request.sound = c.sound;
+    const Image image = structured_image(8, 8);
 
-    EXPECT_FALSE(deliver_output(request, structured_image(8, 8), Rect{}, platform));
+    EXPECT_FALSE(deliver_output(request, image, Rect{}, platform));
 
     EXPECT_EQ(platform.events, c.events);
     if (c.sound == SoundTiming::After) {
       EXPECT_TRUE(platform.file_existed_at_sound);
     }
-    ASSERT_EQ(platform.boxes.size(), c.autocopy ? 1u : 0u);
+    EXPECT_TRUE(platform.boxes.empty());
     if (c.autocopy) {
-      EXPECT_EQ(platform.boxes[0].text, L"A program preventing clipboard usage is running.");
-      EXPECT_EQ(platform.boxes[0].icon, vantlib::IconKind::Information);
+      EXPECT_TRUE(clipboard_holds(CF_DIB, clipboard_dib(image).value()));
+    } else {
+      EXPECT_EQ(clipboard_unicode_text(), L"before") << "no copy without autocopy";
     }
   }
 }
 
-// Until the clipboard and printing module arrives, neither output may claim
-// a copy or a page that never happened.
-TEST_F(DeliverOutputTest, ClipboardAndPrinterStandInsReportFailure) {
-  ObservedPlatform platform;
+// The picture reaches the clipboard exactly once whether it was asked for as
+// the output, as the automatic copy, or as both.
+TEST_F(DeliverOutputTest, ThePictureIsCopiedOnce) {
+  struct Case {
+    SaveTo save_to;
+    bool autocopy;
+  };
+  const Case cases[] = {{SaveTo::Clipboard, false}, {SaveTo::Clipboard, true}, {SaveTo::Png, true},
+                        {SaveTo::Floating, true}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("save_to " + std::to_string(int(c.save_to)) + " autocopy " + std::to_string(c.autocopy));
+    ClipboardChanges changes;
+    ObservedPlatform platform(window_.get());
+    OutputRequest request = request_for(c.save_to, path(L"once" + std::to_wstring(++run)));
+    request.autocopy = c.autocopy;
+    request.sound = SoundTiming::After;
+    const Image image = structured_image(37, 11);
+
+    EXPECT_FALSE(deliver_output(request, image, Rect{}, platform));
+
+    EXPECT_EQ(changes.take(), 1);
+    EXPECT_EQ(platform.events, (std::vector<std::string>{"copy", "sound"}));
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(GetClipboardOwner(), window_.get());
+    EXPECT_TRUE(clipboard_holds(CF_DIB, clipboard_dib(image).value()));
+  }
+}
+
+// This prefix has no printer: the box carries the system's own text for an
+// invalid printer, and nothing follows a page that was never printed.
+TEST_F(DeliverOutputTest, WithoutAPrinterTheSystemsInvalidPrinterTextIsShown) {
+  ObservedPlatform platform(window_.get());
   OutputRequest request = request_for(SaveTo::Printer, path(L"unused"));
+  request.autocopy = true;
   request.sound = SoundTiming::After;
   EXPECT_FALSE(deliver_output(request, structured_image(8, 8), Rect{}, platform));
-  EXPECT_TRUE(platform.events.empty()) << "no sound after a print that did not happen";
+  EXPECT_TRUE(platform.events.empty()) << "no copy or sound after a print that did not happen";
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].icon, vantlib::IconKind::Error);
-  const std::string printed = from_wide(platform.boxes[0].text);
-  EXPECT_TRUE(printed.starts_with("Capture failed.\n\n")) << printed;
-  EXPECT_GT(printed.size(), std::string("Capture failed.\n\n").size()) << "the system's text is missing";
-
-  ObservedPlatform clipboard;
-  EXPECT_FALSE(deliver_output(request_for(SaveTo::Clipboard, path(L"unused")), structured_image(8, 8), Rect{},
-                              clipboard));
-  EXPECT_EQ(clipboard.events, std::vector<std::string>{"copy"});
-  ASSERT_EQ(clipboard.boxes.size(), 1u);
-  EXPECT_EQ(clipboard.boxes[0].text, L"A program preventing clipboard usage is running.");
+  EXPECT_EQ(platform.boxes[0].title, L"Zelmora");
+  EXPECT_EQ(from_wide(platform.boxes[0].text), "Capture failed.\n\n" + system_message_text(0x80070709));
 }
 
 TEST_F(DeliverOutputTest, AFolderThatCannotBeMadeShowsTheFolderAndTheSystemsText) {
   write_file(path(L"plain.txt"), "keep");
   const std::string folder = path(L"plain.txt\\shots");
-  ObservedPlatform platform;
+  ObservedPlatform platform(window_.get());
   OutputRequest request = request_for(SaveTo::Png, folder);
   request.autocopy = true;
   request.sound = SoundTiming::After;
@@ -182,7 +181,7 @@ TEST(Win32OutputPlatform, BoxesCarryTheProductTitleAndTheLanguagesTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    ObservedPlatform platform;
+    ObservedPlatform platform(nullptr);
     platform.show_capture_error(c.language, "C:\\shots\nAccess denied.");
     platform.show_information(c.language, "finished text");
     platform.show_error(c.language, "upload text");

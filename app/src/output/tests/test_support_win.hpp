@@ -1,6 +1,8 @@
 #pragma once
 // What the output tests share: a structured test picture, reading files back
-// through a real WIC decoder, and a private temporary folder.
+// through a real WIC decoder, a private temporary folder, a stand-in for the
+// main window, the real platform with its boxes caught, and reading the
+// clipboard back as another program would.
 #include <windows.h>
 
 #include <shlwapi.h>
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +20,12 @@
 
 #include "image/image.hpp"
 #include "output/deliver.hpp"
+#include "output/file_system_win.hpp"
 #include "output/naming.hpp"
+#include "output/output_platform_win.hpp"
 #include "sys/tree_delete_win.hpp"
 #include "win/com_win.hpp"
+#include "win/handles_win.hpp"
 #include "win/wide.hpp"
 
 namespace zm::test {
@@ -193,6 +200,116 @@ class TempFolderTest : public ::testing::Test {
 
  private:
   std::wstring root_;
+};
+
+// A hidden top-level window of this thread, standing in for the main window:
+// the clipboard's owner and the source of the screen's DPI.
+inline UniqueWindow make_test_window() {
+  static const ATOM window_class = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZelmoraOutputTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  EXPECT_NE(window_class, 0);
+  UniqueWindow window(CreateWindowExW(0, L"ZelmoraOutputTestWindow", L"output test", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                      100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  EXPECT_NE(window.get(), nullptr);
+  return window;
+}
+
+struct Box {
+  std::wstring title;
+  std::wstring text;
+  vantlib::IconKind icon;
+};
+
+// The real platform, with message boxes caught before they appear (a modal
+// box would block the test) and the outputs that finish a capture recorded.
+class ObservedPlatform : public Win32OutputPlatform {
+ public:
+  explicit ObservedPlatform(HWND main_window) : Win32OutputPlatform(main_window) {}
+
+  std::vector<std::string> events;
+  std::vector<Box> boxes;
+  std::string expected_file;  // must exist when the sound plays
+  bool file_existed_at_sound = false;
+
+  bool copy_to_clipboard(const Image& image) override {
+    events.push_back("copy");
+    return Win32OutputPlatform::copy_to_clipboard(image);
+  }
+  void play_capture_sound() override {
+    events.push_back("sound");
+    file_existed_at_sound = !expected_file.empty() && Win32FileSystem().exists(expected_file);
+    Win32OutputPlatform::play_capture_sound();
+  }
+
+ protected:
+  void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon) override {
+    boxes.push_back({title, text, icon});
+  }
+};
+
+// The clipboard's data in one format, read as another program reads it
+// (opened without an owner); nullopt when it holds none or cannot be opened.
+inline std::optional<Bytes> clipboard_bytes(UINT format) {
+  const OpenedClipboard clipboard(nullptr);
+  if (!clipboard) return std::nullopt;
+  const HANDLE data = GetClipboardData(format);
+  if (data == nullptr) return std::nullopt;
+  const LockedGlobal memory(data);
+  if (!memory) return std::nullopt;
+  const auto* begin = static_cast<const std::uint8_t*>(memory.get());
+  return Bytes(begin, begin + GlobalSize(data));
+}
+
+// Whether the clipboard's data in the format is `expected`. The system may
+// round a block up, so anything after the expected bytes does not count.
+inline ::testing::AssertionResult clipboard_holds(UINT format, const Bytes& expected) {
+  const auto held = clipboard_bytes(format);
+  if (!held) return ::testing::AssertionFailure() << "no data of format " << format;
+  if (held->size() < expected.size()) {
+    return ::testing::AssertionFailure() << held->size() << " bytes held, " << expected.size() << " expected";
+  }
+  const auto differs = std::mismatch(expected.begin(), expected.end(), held->begin());
+  if (differs.first != expected.end()) {
+    return ::testing::AssertionFailure() << "first difference at byte " << (differs.first - expected.begin());
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The clipboard's text, up to its first zero unit.
+inline std::optional<std::wstring> clipboard_unicode_text() {
+  const auto bytes = clipboard_bytes(CF_UNICODETEXT);
+  if (!bytes) return std::nullopt;
+  std::wstring text(bytes->size() / 2, L'\0');
+  std::memcpy(text.data(), bytes->data(), text.size() * 2);
+  return text.substr(0, text.find(L'\0'));
+}
+
+// Counts the clipboard's changes as the system announces them to a listening
+// window (one WM_CLIPBOARDUPDATE per change that was closed).
+class ClipboardChanges {
+ public:
+  ClipboardChanges() : window_(make_test_window()) {
+    EXPECT_TRUE(AddClipboardFormatListener(window_.get()));
+  }
+  ~ClipboardChanges() { RemoveClipboardFormatListener(window_.get()); }
+  ClipboardChanges(const ClipboardChanges&) = delete;
+  ClipboardChanges& operator=(const ClipboardChanges&) = delete;
+
+  // The changes announced since the last call.
+  int take() {
+    int count = 0;
+    MSG message;
+    while (PeekMessageW(&message, window_.get(), WM_CLIPBOARDUPDATE, WM_CLIPBOARDUPDATE, PM_REMOVE)) ++count;
+    return count;
+  }
+
+ private:
+  UniqueWindow window_;
 };
 
 }  // namespace zm::test
