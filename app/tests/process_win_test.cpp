@@ -11,172 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "process_support_win.hpp"
+
+namespace zm::process_test {
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr wchar_t kClass[] = L"TFrmZelmora";
-constexpr wchar_t kPrefsKey[] = L"Software\\Dunmerenet\\Zelmora";
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr wchar_t kKeyboardKey[] = L"Control Panel\\Keyboard";
-constexpr wchar_t kSnipping[] = L"PrintScreenKeyForSnippingEnabled";
-
-std::wstring exe_dir() {
-  wchar_t buf[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  std::wstring p(buf, n);
-  return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
-std::wstring zelmora_path() { return exe_dir() + L"Zelmora.exe"; }
-
-// Polls `pred` until it holds or `limit` passes.
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 15s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
-class Process {
- public:
-  explicit Process(const std::wstring& args) {
-    std::wstring cmd = L"\"" + zelmora_path() + L"\"" + (args.empty() ? L"" : L" " + args);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      handle_ = pi.hProcess;
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (!handle_) return;
-    if (running()) TerminateProcess(handle_, 99);
-    WaitForSingleObject(handle_, 5000);
-    CloseHandle(handle_);
-  }
-  bool started() const { return handle_ != nullptr; }
-  bool running() const { return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
-  // The exit code, or nullopt if the process is still running after `limit`.
-  std::optional<DWORD> wait(std::chrono::milliseconds limit = 15s) {
-    if (WaitForSingleObject(handle_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(handle_, &code);
-    return code;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-HWND main_window() { return FindWindowW(kClass, nullptr); }
-
-HWND wait_for_main_window() {
-  HWND w = nullptr;
-  eventually([&] { return (w = main_window()) != nullptr; });
-  return w;
-}
-
-// --- registry helpers (raw Win32, independent of the code under test)
-
-void set_dword(const wchar_t* key, const wchar_t* name, DWORD v) {
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &v, sizeof v), ERROR_SUCCESS);
-}
-void set_raw(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, name, type, data, bytes), ERROR_SUCCESS);
-}
-void set_string(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
-  set_raw(key, name, REG_SZ, v.c_str(), static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
-}
-std::optional<std::wstring> get_string(const wchar_t* key, const wchar_t* name) {
-  DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::wstring s(bytes / 2 + 1, L'\0');
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, s.data(), &bytes) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  s.resize(wcslen(s.c_str()));
-  return s;
-}
-std::optional<DWORD> get_dword(const wchar_t* key, const wchar_t* name) {
-  DWORD v = 0;
-  DWORD bytes = sizeof v;
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &v, &bytes) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return v;
-}
-// Type and bytes of a value exactly as stored.
-std::optional<std::pair<DWORD, std::vector<BYTE>>> get_raw(const wchar_t* key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &bytes) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::vector<BYTE> data(bytes);
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &bytes) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  data.resize(bytes);
-  return std::make_pair(type, data);
-}
-void delete_value(const wchar_t* key, const wchar_t* name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, name); }
-
-std::wstring temp_dir() {
-  wchar_t buf[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  return std::wstring(buf, n);
-}
-bool exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-class ZelmoraProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    stop_any_instance();
-    RegDeleteTreeW(HKEY_CURRENT_USER, kPrefsKey);
-    delete_value(kRunKey, L"Zelmora");
-    delete_value(kKeyboardKey, kSnipping);
-  }
-  void TearDown() override { stop_any_instance(); }
-
-  static void stop_any_instance() {
-    if (HWND w = main_window()) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(w, &pid);
-      HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
-      PostMessageW(w, WM_USER, 2, 0);
-      if (h) {
-        if (WaitForSingleObject(h, 10000) != WAIT_OBJECT_0) TerminateProcess(h, 98);
-        WaitForSingleObject(h, 5000);
-        CloseHandle(h);
-      }
-    }
-    eventually([] { return main_window() == nullptr; }, 5s);
-  }
-
-  // Starts an instance with `args` and waits for its main window.
-  HWND start_instance(Process& p) {
-    EXPECT_TRUE(p.started());
-    HWND w = wait_for_main_window();
-    EXPECT_NE(w, nullptr) << "no main window appeared";
-    return w;
-  }
-
-  static void quit_and_wait(HWND w, Process& p) {
-    PostMessageW(w, WM_USER, 2, 0);
-    ASSERT_EQ(p.wait(), 0u) << "the instance did not quit";
-  }
-};
 
 TEST_F(ZelmoraProcess, StartsHiddenWithStartAndQuitsOnRequest) {
   Process first(L"/start");
@@ -274,19 +112,6 @@ TEST_F(ZelmoraProcess, AnExistingRunEntryFollowsTheExecutable) {
   ASSERT_NE(w2, nullptr);
   EXPECT_FALSE(get_string(kRunKey, L"Zelmora"));
   quit_and_wait(w2, q);
-}
-
-LRESULT send_copydata(HWND w, ULONG_PTR dw, const void* data, DWORD bytes) {
-  COPYDATASTRUCT cds{dw, bytes, const_cast<void*>(data)};
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 10000, &result)) {
-    return -1;
-  }
-  return static_cast<LRESULT>(result);
-}
-
-LRESULT send_text(HWND w, const std::wstring& text, ULONG_PTR dw = 1) {
-  return send_copydata(w, dw, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
 }
 
 // The answer says whether the instance received and accepted a command; the
@@ -425,3 +250,4 @@ TEST_F(ZelmoraProcess, MalformedPreferencesReadAsDefaultsAndStayUntouched) {
 }
 
 }  // namespace
+}  // namespace zm::process_test

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,16 @@
 #include "prefs/autostart.hpp"
 #include "prefs/load.hpp"
 #include "prefs/registry_store_win.hpp"
+#include "screen/capture_flow_win.hpp"
 #include "startup/cmdline.hpp"
 #include "startup/seams_win.hpp"
 #include "sys/leftover_win.hpp"
 #include "win/handles_win.hpp"
 #include "win/wide.hpp"
+#include "wnd/hotkey_win.hpp"
 #include "wnd/lifecycle_win.hpp"
 #include "wnd/message_loop_win.hpp"
+#include "wnd/tray_win.hpp"
 #include "wnd/ui_globals_win.hpp"
 #include "wnd/window_class_win.hpp"
 
@@ -184,13 +188,20 @@ HWND open_main_window(HINSTANCE instance, const StateHandle& state, AreaKind are
   return window;
 }
 
-// The area window, the hotkey, the tray icon and the update check. The state
-// is free meanwhile: a failed hotkey shows a message box.
-void finish_setup(HWND window, const StateHandle& state, const Launch& launch, AreaKind area) {
-  ui().tray_tooltip = std::string(kProductName);
+// The output settled for the mode, the hotkey, the overlays of the mode, the
+// tray icon, the update check. What went wrong is told only at the end,
+// with the state free and the tray icon there to come back to.
+void finish_setup(HWND window, const StateHandle& state, const Launch& launch, AreaKind area, PrefStore& store) {
+  settle_saveto_at_startup(state, store);
+  const bool hotkey_registered = register_stored_hotkey(window, store);
+  const std::function<void()> tell_about_mode = apply_mode_at_startup(state);
+  tray_set_tip(std::string(kProductName));
   seam_finish_setup(window, state);
   // In Region mode the area window is what the user sees; /start shows nothing.
   if (launch.switches.first != InstallerSwitch::Start && area != AreaKind::Region) ShowWindow(window, SW_SHOW);
+
+  if (!hotkey_registered) report_hotkey_taken(state);
+  if (tell_about_mode) tell_about_mode();
 }
 
 void shut_down() {
@@ -218,7 +229,7 @@ int run(HINSTANCE instance) {
     shut_down();
     return 0;
   }
-  finish_setup(window, state, *launch, area);
+  finish_setup(window, state, *launch, area, store);
 
   run_main_message_loop();
 

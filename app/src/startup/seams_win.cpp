@@ -1,5 +1,7 @@
 #include "startup/seams_win.hpp"
 
+#include "screen/capture_flow_win.hpp"
+
 namespace zm {
 
 void seam_install_crash_reporter(const std::string&) {}
@@ -12,7 +14,9 @@ void seam_finish_setup(HWND, const StateHandle&) {}
 
 MainWindowOps main_window_ops() {
   MainWindowOps ops;
-  // Capture flow, about page, area window, tray, notice bar, recording, text
+  ops.capture_action = capture_action;
+  ops.timer = on_main_timer;
+  // The about page, area window, settings, notice bar, recording, text
   // recognition and upload fill their entries when they arrive; until then
   // the entries stay empty and the main window skips them.
   ops.end_web_session = [](const StateHandle& state) {

@@ -24,8 +24,8 @@ int seam_caption_height_css();  // CSS pixels added above the document
 bool seam_attach_main_view(HWND main_window, const StateHandle& state);
 void seam_release_main_view();
 
-// Area window, hotkey, tray icon and update check (their own modules). Runs
-// with the state free: the hotkey's failure shows a message box.
+// The area window and the update check (their own modules). Runs with the
+// state free.
 void seam_finish_setup(HWND main_window, const StateHandle& state);
 
 // The main window's operations, each the real module where it exists and a

@@ -21,7 +21,12 @@ struct MainWindowOps {
   std::function<void(const StateHandle&)> open_about;
   // show_main in Region mode.
   std::function<void(const StateHandle&)> show_area_window;
-  std::function<void(const std::string&)> set_tray_tooltip;
+  // The main window's timers other than its own: 1 the colour under the
+  // pointer, 2 the recording's elapsed time.
+  std::function<void(const StateHandle&, unsigned timer_id)> timer;
+  // The settings window on one of its pages ("general", ...); an empty page
+  // opens it where the user left it.
+  std::function<void(const StateHandle&, const std::string& page)> open_settings;
   // Quitting.
   std::function<void()> close_notice_bar;
   std::function<void(const StateHandle&)> end_web_session;

@@ -13,30 +13,34 @@ const char* action_name(MainAction action) {
     case MainAction::About: return "about";
     case MainAction::WakeUp: return "wake-up";
     case MainAction::Close: return "close";
+    case MainAction::Hotkey: return "hotkey";
+    case MainAction::Timer: return "timer";
+    case MainAction::TrayEvent: return "tray";
+    case MainAction::TaskbarCreated: return "taskbar created";
   }
   return "?";
 }
 
-MessageRouter::MessageRouter(StateHandle state, std::function<void(MainAction)> run)
+MessageRouter::MessageRouter(StateHandle state, std::function<void(const MainMessage&)> run)
     : state_(std::move(state)), run_(std::move(run)) {
   state_->set_release_hook([this] { replay(); });
 }
 
 MessageRouter::~MessageRouter() { state_->set_release_hook(nullptr); }
 
-void MessageRouter::submit(MainAction action) {
+void MessageRouter::submit(const MainMessage& message) {
   // Nothing older waits and nobody holds the state: the ordinary case. A
   // message dispatched from inside a running action's modal step lands here
   // too and runs nested, as it would without the router.
   if (pending_.empty() && !state_->borrowed()) {
-    run_(action);
+    run_(message);
     return;
   }
-  pending_.push_back(action);
+  pending_.push_back(message);
 #ifndef NDEBUG
   if (state_->borrowed()) {
     // A handler broke the rule: it kept the state across a message loop.
-    std::fprintf(stderr, "warning: %s deferred: the application state is borrowed\n", action_name(action));
+    std::fprintf(stderr, "warning: %s deferred: the application state is borrowed\n", action_name(message.action));
   }
 #endif
   if (!state_->borrowed()) replay();
@@ -48,9 +52,9 @@ void MessageRouter::replay() {
   if (replaying_) return;
   replaying_ = true;
   while (!pending_.empty() && !state_->borrowed()) {
-    const MainAction action = pending_.front();
+    const MainMessage message = pending_.front();
     pending_.pop_front();
-    run_(action);
+    run_(message);
   }
   replaying_ = false;
 }

@@ -10,6 +10,6 @@ namespace zm {
 LRESULT CALLBACK main_window_proc(HWND window, UINT msg, WPARAM wp, LPARAM lp);
 
 // Carries one action out with the installed handler; the router calls it.
-void run_main_action(MainAction action);
+void run_main_action(const MainMessage& message);
 
 }  // namespace zm

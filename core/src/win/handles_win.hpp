@@ -1,7 +1,7 @@
 #pragma once
 // One owner for every kind of system handle the program keeps: kernel
 // objects, directory searches, registry keys, global and shell allocations,
-// BSTRs, the open clipboard, icons and GDI objects. COM interfaces have
+// BSTRs, the open clipboard, menus, icons and GDI objects. COM interfaces have
 // theirs in com_win.hpp.
 #include <windows.h>
 #include <oleauto.h>
@@ -119,6 +119,15 @@ struct WindowDestroyer {
 // A window the program destroys itself; only its creating thread may drop it.
 // When the system destroys it first (WM_NCDESTROY), the owner releases it.
 using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
+// ---------------------------------------------------------------- menus
+
+struct MenuDestroyer {
+  void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
+};
+// A popup menu the program built. Destroying it destroys the submenus
+// attached to it, so a submenu needs its own owner only until it is attached.
+using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
 
 // ---------------------------------------------------------------- icons and GDI
 

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "dialog/message_box_win.hpp"
+#include "prefs/tests/fake_pref_store.hpp"
+#include "wnd/commands_win.hpp"
+#include "wnd/hotkey_win.hpp"
 #include "wnd/lifecycle_win.hpp"
 #include "wnd/message_loop_win.hpp"
+#include "wnd/tray_win.hpp"
 #include "wnd/ui_globals_win.hpp"
 #include "wnd/window_class_win.hpp"
 
@@ -110,6 +114,9 @@ class MainWindowTest : public ::testing::Test {
       log_.push_back("capture done");
     };
     ops.open_about = [this](const StateHandle&) { log_.push_back("about"); };
+    ops.open_settings = [this](const StateHandle& state, const std::string& page) {
+      log_.push_back("settings " + page + (state->borrowed() ? " (state busy)" : ""));
+    };
     ops.ocr_outcome = [this](const StateHandle&, OcrOutcome o) { log_.push_back("ocr " + o.value().front()); };
     ops.stop_recording_and_wait = [this](RecordingSession) { log_.push_back("recording finished"); };
     ops.close_notice_bar = [this] { log_.push_back("notice bar closed"); };
@@ -292,6 +299,152 @@ TEST_F(MainWindowTest, QuitWhileRecordingRefusesWithTheStateFree) {
   EXPECT_EQ(log_, (Log{"ocr meanwhile"}));
   EXPECT_TRUE(IsWindow(window_)) << "a recording keeps the program running";
   EXPECT_FALSE(state_->borrow().value()->quitting);
+}
+
+std::wstring static_text(HWND box) {
+  wchar_t text[256] = {};
+  GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 256);
+  return text;
+}
+
+HWND wait_for_menu() {
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) return menu;
+    std::this_thread::sleep_for(20ms);
+  }
+  return nullptr;
+}
+
+void press_key(HWND w, UINT vk) { PostMessageW(w, WM_KEYDOWN, vk, 1); }
+
+// The tray menu's entries that hand over to other modules. While the menu
+// is up a worker's result arrives: it is served at once, so the menu runs
+// with the state free; the chosen entry runs after it.
+TEST_F(MainWindowTest, TrayMenuEntriesReachTheirOperations) {
+  struct Case {
+    const char* what;
+    int downs;  // from the top
+    Log ran;
+  };
+  const Case cases[] = {
+      {"Settings", 3, {"ocr meanwhile", "settings "}},  // the page the user left it on
+      {"About", 4, {"ocr meanwhile", "about"}},
+      {"nothing chosen", 0, {"ocr meanwhile"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    log_.clear();
+    open(BoxWhile::StateFree);
+    run_loop_with([&] {
+      PostMessageW(window_, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+      HWND menu = wait_for_menu();
+      ASSERT_NE(menu, nullptr) << "no tray menu";
+      ocr_slot_->put(OcrOutcome{std::vector<std::string>{"meanwhile"}});
+      g_wakeup_taken = false;
+      PostMessageW(window_, kWakeUpMessage, 0, 0);
+      EXPECT_TRUE(wait_until(g_wakeup_taken));
+      std::this_thread::sleep_for(200ms);
+      if (c.downs == 0) {
+        press_key(menu, VK_ESCAPE);
+      } else {
+        for (int i = 0; i < c.downs; ++i) press_key(menu, VK_DOWN);
+        press_key(menu, VK_RETURN);
+      }
+      const auto end = std::chrono::steady_clock::now() + 10s;
+      while (IsWindow(menu) && IsWindowVisible(menu) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+      }
+      std::this_thread::sleep_for(200ms);
+      PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+    });
+    // The quit at the end finishes the fixture's recording first.
+    EXPECT_EQ(log_, [&] {
+      Log want = c.ran;
+      want.insert(want.end(), {"recording finished", "notice bar closed"});
+      return want;
+    }());
+  }
+}
+
+// A taken key at start-up: the user reads why, then the settings open on
+// the page that holds the hotkey box, with the state free.
+TEST_F(MainWindowTest, ATakenHotkeyIsReportedThenTheSettingsOpenOnTheGeneralPage) {
+  open(BoxWhile::StateFree);
+  std::wstring text;
+  auto user = std::async(std::launch::async, [&] {
+    HWND box = wait_for_box(L"Zelmora");
+    if (!box) return;
+    text = static_text(box);
+    press_ok(box);
+  });
+  report_hotkey_taken(state_);
+  user.get();
+  EXPECT_EQ(text, L"An unknown program is using the shortcut key.\n\nPlease change the shortcut key.");
+  EXPECT_EQ(log_, (Log{"settings general"}));
+}
+
+// Whether this thread could register the key now (it gives it back at once).
+bool key_is_free(UINT modifiers, UINT vk) {
+  if (!RegisterHotKey(nullptr, 0x7A12, modifiers | MOD_NOREPEAT, vk)) return false;
+  UnregisterHotKey(nullptr, 0x7A12);
+  return true;
+}
+
+// The hotkey box's choice: a free key replaces the old one and is stored; a
+// key someone else holds is refused with a message and nothing is stored.
+TEST_F(MainWindowTest, ApplyingAHotkeyReplacesTheOldOneOnlyWhenTheNewOneIsFree) {
+  open(BoxWhile::StateFree);
+  test::FakePrefStore store;
+
+  ASSERT_TRUE(apply_hotkey(state_, store, 0x78 | kRecordCtrl));  // Ctrl+F9
+  EXPECT_EQ(store.get(kPrefsKey, "hotkey")->dword, 0x4078u);
+  EXPECT_FALSE(key_is_free(MOD_CONTROL, VK_F9));
+
+  ASSERT_TRUE(apply_hotkey(state_, store, 0x41 | kRecordShift | kRecordAlt));  // Shift+Alt+A
+  EXPECT_EQ(store.get(kPrefsKey, "hotkey")->dword, 0xA041u);
+  EXPECT_TRUE(key_is_free(MOD_CONTROL, VK_F9)) << "the old key is given back";
+  EXPECT_FALSE(key_is_free(MOD_SHIFT | MOD_ALT, 'A'));
+
+  // Held elsewhere: the user is told, the preference stays.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 0x7A13, MOD_NOREPEAT, VK_F10));
+  std::wstring text;
+  auto user = std::async(std::launch::async, [&] {
+    HWND box = wait_for_box(L"Zelmora");
+    if (!box) return;
+    text = static_text(box);
+    press_ok(box);
+  });
+  EXPECT_FALSE(apply_hotkey(state_, store, VK_F10));
+  user.get();
+  UnregisterHotKey(nullptr, 0x7A13);
+  EXPECT_EQ(text, L"Using shortcut keys in another program.");
+  EXPECT_EQ(store.get(kPrefsKey, "hotkey")->dword, 0xA041u);
+}
+
+// A second Quit while the quit procedure runs (its own boxes may be up)
+// asks nothing and does nothing.
+TEST_F(MainWindowTest, QuitAsksNothingOnceQuittingHasBegun) {
+  open(BoxWhile::StateFree);
+  state_->borrow().value()->quitting = true;
+  std::atomic<bool> done{false};
+  std::atomic<bool> box_seen{false};
+  auto watcher = std::async(std::launch::async, [&] {
+    while (!done) {
+      if (HWND box = FindWindowW(L"#32770", L"Zelmora"); box && IsWindowVisible(box)) {
+        box_seen = true;
+        if (HWND no = GetDlgItem(box, IDNO)) SendMessageW(no, BM_CLICK, 0, 0);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  run_command(state_, cmd::Quit{});
+  done = true;
+  watcher.get();
+  EXPECT_FALSE(box_seen);
+  EXPECT_TRUE(IsWindow(window_));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+std::string value_of(const MainMessage& m) { return m.value ? " " + std::to_string(m.value) : std::string(); }
+
 // A router over a real state; every action it runs borrows the state (as
 // the real ones do) and writes its name into the log.
 struct Fixture {
@@ -18,11 +20,11 @@ struct Fixture {
   Log log;
   // Lets a test make one action do more, for example submit another.
   std::function<void(MainAction)> also;
-  MessageRouter router{state, [this](MainAction action) {
+  MessageRouter router{state, [this](const MainMessage& message) {
                          EXPECT_FALSE(state->borrowed()) << "an action must start with the state free";
                          if (auto s = state->borrow()) (*s)->record_time_text += "+";
-                         log.push_back(action_name(action));
-                         if (also) also(action);
+                         log.push_back(action_name(message.action) + value_of(message));
+                         if (also) also(message.action);
                        }};
 };
 
@@ -51,6 +53,17 @@ TEST(MessageRouter, DefersWhatFindsTheStateBorrowedAndReplaysItInOrderOnce) {
   // Later borrows find nothing left to replay.
   { auto again = f.state->borrow(); }
   EXPECT_EQ(f.log.size(), 3u);
+}
+
+TEST(MessageRouter, DeferredActionsKeepTheirValues) {
+  Fixture f;
+  {
+    auto held = f.state->borrow();
+    f.router.submit({MainAction::Timer, 2});
+    f.router.submit({MainAction::Hotkey, 1});
+    f.router.submit({MainAction::TrayEvent, 0x205});
+  }
+  EXPECT_EQ(f.log, (Log{"timer 2", "hotkey 1", "tray 517"}));
 }
 
 TEST(MessageRouter, WhatArrivesDuringAReplayQueuesBehindTheOlderActions) {
@@ -108,7 +121,7 @@ TEST(MessageRouter, GoingAwayUnhooksItselfFromTheState) {
   StateHandle state = make_state();
   Log log;
   {
-    MessageRouter router(state, [&](MainAction a) { log.push_back(action_name(a)); });
+    MessageRouter router(state, [&](const MainMessage& m) { log.push_back(action_name(m.action)); });
     auto held = state->borrow();
     router.submit(MainAction::WakeUp);
     held.reset();

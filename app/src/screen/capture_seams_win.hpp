@@ -1,0 +1,50 @@
+#pragma once
+// Where the capture flow hands over to modules that are not built yet: the
+// recording session, the browser session, the area window and the main
+// window's document. Each does nothing visible until its module arrives and
+// fills the body; ARCHITECTURE.md lists them. The area window's hole is the
+// exception: it is computed already, from the stored geometry, so Region
+// captures work before the window exists.
+#include <optional>
+
+#include "model/app_state.hpp"
+#include "model/geometry.hpp"
+#include "model/modes.hpp"
+#include "prefs/store.hpp"
+
+namespace zm {
+
+// Recording: start a session for the pair (the rectangle, the file, the
+// timers), and raise a running session's stop flag. Both change whether the
+// colour timer may run: the recording module calls update_color_timer.
+void seam_start_recording(const StateHandle& state, AreaKind area, SaveTo save_to);
+void seam_stop_recording(const StateHandle& state);
+
+// Web page capture: ask the connected browser for the page (the session
+// exists; whether it is connected is the session's to say).
+void seam_send_web_capture(const StateHandle& state);
+// Whether Microsoft Edge or Google Chrome is installed.
+bool seam_find_browser();
+// Launches the browser on the start page and connects to it.
+void seam_open_web_session(const StateHandle& state);
+
+// The area window.
+// The hole a Region capture takes; nothing when there is no area window.
+std::optional<Rect> seam_area_capture_rect();
+// The frame lights up for a moment after a capture.
+void seam_flash_area_window();
+// Shown in place of the main window (activated when the user chose the mode).
+void seam_show_area_window(const StateHandle& state, bool activate);
+void seam_hide_area_window();
+
+// The main window's colour card (the colour under the pointer) and the list
+// of picked colours.
+void seam_show_colors(const StateHandle& state);
+
+// The hole the area window has when it is created from the stored geometry
+// on this display: the stored corner and size (defaults where missing or off
+// the screen, the size clamped), below a header band sized for the DPI of
+// the monitor at the stored corner.
+Rect stored_area_capture_rect(PrefStore& store);
+
+}  // namespace zm

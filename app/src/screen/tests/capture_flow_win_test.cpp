@@ -1,0 +1,386 @@
+// The capture flow with the real main window, router, overlays, boxes and
+// clipboard under Wine. The modules the flow hands over to are the real ones
+// where they exist; text recognition's outcome is a recorder, so a wake-up
+// that arrives while the flow waits for the user can be seen to act once and
+// to find the state free.
+#include "screen/capture_flow_win.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grab/screen_win.hpp"
+#include "grab/tests/pattern_window_win.hpp"
+#include "output/tests/test_support_win.hpp"
+#include "overlay/guide_win.hpp"
+#include "prefs/tests/fake_pref_store.hpp"
+#include "screen/capture_seams_win.hpp"
+#include "wnd/message_loop_win.hpp"
+#include "wnd/ui_globals_win.hpp"
+#include "wnd/window_class_win.hpp"
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr COLORREF kBlue = RGB(0x3D, 0x84, 0xDD);
+constexpr COLORREF kGreen = RGB(0x2E, 0x9E, 0x5B);
+
+// Polls without pumping: for the thread that plays the user and the workers.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+HWND visible(const wchar_t* cls, const wchar_t* title = nullptr) {
+  HWND w = FindWindowW(cls, title);
+  return w && IsWindowVisible(w) ? w : nullptr;
+}
+HWND box() { return visible(L"#32770", L"Zelmora"); }
+HWND overlay() { return visible(L"ZelmoraDrag"); }
+HWND guide() { return FindWindowW(kGuideWindowClass, nullptr); }
+
+std::wstring box_text(HWND b) {
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(b, 0xFFFF, text, 1024);
+  return text;
+}
+void press_ok(HWND b) {
+  if (HWND ok = GetDlgItem(b, IDOK)) SendMessageW(ok, BM_CLICK, 0, 0);
+}
+
+LRESULT CALLBACK flat_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_ERASEBKGND) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+    FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
+    DeleteObject(brush);
+    return 1;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+// A window of one colour (shown without activation: see PatternWindow).
+UniqueWindow flat_window(const Rect& at, COLORREF colour) {
+  static const ATOM registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = flat_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZmCaptureFlowFlat";
+    return RegisterClassW(&wc);
+  }();
+  (void)registered;
+  UniqueWindow w(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ZmCaptureFlowFlat", L"flat", WS_POPUP, at.left,
+                                 at.top, static_cast<int>(at.width()), static_cast<int>(at.height()), nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr));
+  SetWindowLongPtrW(w.get(), GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+  ShowWindow(w.get(), SW_SHOWNOACTIVATE);
+  UpdateWindow(w.get());
+  EXPECT_TRUE(test::wait_until([&] { return test::screen_shows(at.left + 3, at.top + 3, colour); }));
+  return w;
+}
+
+// What the recorder saw when text recognition's outcome arrived.
+struct Arrival {
+  std::string line;
+  bool state_free = false;
+  bool overlay_up = false;
+  bool box_up = false;
+};
+
+class CaptureFlowWin : public test::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    register_main_window_class(GetModuleHandleW(nullptr));
+    state_ = make_state();
+    {
+      auto s = state_->borrow();
+      (*s)->language = "en";
+      (*s)->prefs.path = path();
+      (*s)->prefs.sound = SoundTiming::None;
+      (*s)->prefs.mouse = false;
+      ocr_slot_ = (*s)->ocr_slot;
+    }
+    MainWindowOps ops;
+    ops.capture_action = capture_action;
+    ops.timer = on_main_timer;
+    ops.ocr_outcome = [this](const StateHandle& state, OcrOutcome outcome) {
+      arrivals_.push_back({outcome ? outcome->front() : "", !state->borrowed(), overlay() != nullptr,
+                           box() != nullptr});
+    };
+    install_main_window_handler(state_, ops);
+    window_ = create_main_window(GetModuleHandleW(nullptr), AreaKind::FullScreen, "en");
+    ASSERT_NE(window_, nullptr);
+    ui().main_window = window_;
+  }
+
+  void TearDown() override {
+    destroy_guide();
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    clear_ui_globals();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    TempFolderTest::TearDown();
+  }
+
+  template <typename F>
+  void with_state(F f) {
+    auto s = state_->borrow();
+    ASSERT_TRUE(s);
+    f(**s);
+  }
+
+  // Runs the real message loop here while `user` runs on another thread; the
+  // loop ends when the window goes. A watchdog ends it if the user's script
+  // leaves the window alive; false then.
+  bool run_loop_with(const std::function<void()>& user) {
+    const DWORD ui_thread = GetCurrentThreadId();
+    std::atomic<bool> loop_done{false};
+    std::atomic<bool> forced{false};
+    auto other = std::async(std::launch::async, [&] {
+      user();
+      if (!poll_until([&] { return loop_done.load(); }, 10s)) {
+        forced = true;
+        PostThreadMessageW(ui_thread, WM_QUIT, 0, 0);
+      }
+    });
+    run_main_message_loop();
+    loop_done = true;
+    other.get();
+    return !forced;
+  }
+
+  // A worker's outcome and its wake-up, as text recognition sends them.
+  void wake_with_ocr(const std::string& line) {
+    ocr_slot_->put(OcrOutcome(std::vector<std::string>{line}));
+    PostMessageW(window_, kWakeUpMessage, 0, 0);
+  }
+
+  int files_in_folder() const {
+    int n = 0;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW(to_wide(path(L"*")).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+      if (data.cFileName[0] != L'.') ++n;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return n;
+  }
+
+  StateHandle state_;
+  SharedSlot<OcrOutcome> ocr_slot_;
+  HWND window_ = nullptr;
+  std::vector<Arrival> arrivals_;
+};
+
+// ---------------------------------------------------------------- nested loops and the state
+
+// The drag overlay runs its own loop: a worker's wake-up is handled there,
+// once, with the state free; the user gives up; a quit request then ends the
+// program's loop.
+TEST_F(CaptureFlowWin, AWakeUpDuringTheDragActsOnceWithTheStateFree) {
+  with_state([](AppState& s) { s.prefs.area = AreaKind::Drag; });
+  bool overlay_seen = false;
+  const bool ended_by_request = run_loop_with([&] {
+    PostMessageW(window_, WM_HOTKEY, 1, 0);
+    overlay_seen = poll_until([] { return overlay() != nullptr; });
+    wake_with_ocr("during the drag");
+    poll_until([&] { return !arrivals_.empty(); });
+    PostMessageW(overlay(), WM_CLOSE, 0, 0);  // the user gives up
+    poll_until([] { return overlay() == nullptr; });
+    PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+  });
+  EXPECT_TRUE(ended_by_request) << "the quit request ended the loop";
+  EXPECT_TRUE(overlay_seen);
+  ASSERT_EQ(arrivals_.size(), 1u);
+  EXPECT_EQ(arrivals_[0].line, "during the drag");
+  EXPECT_TRUE(arrivals_[0].state_free);
+  EXPECT_TRUE(arrivals_[0].overlay_up) << "handled while the overlay was up, not replayed afterwards";
+  with_state([](AppState& s) { EXPECT_FALSE(s.capture_busy); });
+  EXPECT_EQ(files_in_folder(), 0);
+}
+
+// A quit request while the overlay is up ends the overlay and the program's
+// loop; nothing is saved.
+TEST_F(CaptureFlowWin, AQuitRequestDuringTheDragEndsEverything) {
+  with_state([](AppState& s) { s.prefs.area = AreaKind::Drag; });
+  bool overlay_seen = false;
+  const bool ended_by_request = run_loop_with([&] {
+    PostMessageW(window_, WM_HOTKEY, 1, 0);
+    overlay_seen = poll_until([] { return overlay() != nullptr; });
+    PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+  });
+  EXPECT_TRUE(ended_by_request) << "the quit request ended the loop";
+  EXPECT_TRUE(overlay_seen);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(overlay(), nullptr);
+  with_state([](AppState& s) { EXPECT_FALSE(s.capture_busy); });
+  EXPECT_EQ(files_in_folder(), 0);
+}
+
+// The refusal's box: the same, and a quit request ends the box and the loop.
+TEST_F(CaptureFlowWin, AWakeUpDuringTheRefusalActsOnceAndAQuitRequestEndsTheBox) {
+  with_state([](AppState& s) {
+    s.prefs.area = AreaKind::Drag;
+    s.prefs.saveto = SaveTo::Mp4;
+  });
+  std::wstring text;
+  const bool ended_by_request = run_loop_with([&] {
+    PostMessageW(window_, WM_HOTKEY, 1, 0);
+    if (!poll_until([] { return box() != nullptr; })) return;
+    text = box_text(box());
+    wake_with_ocr("during the box");
+    poll_until([&] { return !arrivals_.empty(); });
+    PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+  });
+  EXPECT_TRUE(ended_by_request) << "the quit request ended the box and the loop";
+  EXPECT_EQ(text, L"Non capable capture region.");
+  ASSERT_EQ(arrivals_.size(), 1u);
+  EXPECT_TRUE(arrivals_[0].state_free);
+  EXPECT_TRUE(arrivals_[0].box_up);
+  EXPECT_EQ(box(), nullptr);
+  EXPECT_FALSE(IsWindow(window_));
+  with_state([](AppState& s) { EXPECT_FALSE(s.capture_busy) << "a refusal never marks the flow busy"; });
+}
+
+// ---------------------------------------------------------------- modes
+
+TEST_F(CaptureFlowWin, TheGuideShowsExactlyWhileTheWindowUnderThePointerIsTheMode) {
+  with_state([](AppState& s) { s.prefs.area = AreaKind::WindowControl; });
+  apply_mode(state_, true);
+  HWND shown = guide();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(shown));
+
+  with_state([](AppState& s) { s.prefs.area = AreaKind::Drag; });
+  apply_mode(state_, true);
+  EXPECT_EQ(guide(), nullptr);
+  EXPECT_FALSE(IsWindow(shown));
+}
+
+TEST_F(CaptureFlowWin, TheColourTimerFollowsThePointerOnlyInTheColourPicker) {
+  const UniqueWindow blue = flat_window({600, 300, 700, 380}, kBlue);
+  const UniqueWindow green = flat_window({720, 300, 820, 380}, kGreen);
+  ASSERT_TRUE(test::move_pointer({650, 340}));
+  with_state([](AppState& s) { s.prefs.area = AreaKind::ColorPicker; });
+  const StateHandle state = state_;
+  const auto current = [state] {
+    auto s = state->borrow();
+    return s ? (*s)->current_color : std::string("borrowed");
+  };
+
+  auto start = apply_mode_at_startup(state_);
+  EXPECT_FALSE(start) << "nothing to tell";
+  EXPECT_TRUE(test::wait_until([&] { return current() == "3D84DD"; })) << current();
+  ASSERT_TRUE(test::move_pointer({770, 340}));
+  EXPECT_TRUE(test::wait_until([&] { return current() == "2E9E5B"; })) << current();
+
+  with_state([](AppState& s) { s.prefs.area = AreaKind::FullScreen; });
+  apply_mode(state_, true);
+  EXPECT_FALSE(KillTimer(window_, kColorTimerId)) << "the timer was stopped";
+
+  // A recording keeps it off even in the colour picker.
+  with_state([](AppState& s) {
+    s.prefs.area = AreaKind::ColorPicker;
+    s.recording.emplace();
+  });
+  apply_mode(state_, true);
+  EXPECT_FALSE(KillTimer(window_, kColorTimerId));
+}
+
+TEST_F(CaptureFlowWin, WebModeWithoutABrowserFallsBackAndTellsTheUserLater) {
+  with_state([](AppState& s) {
+    s.prefs.area = AreaKind::WebBrowser;
+    s.web_session.emplace();
+    s.web_busy = true;
+    s.capture_busy = true;
+  });
+  const std::function<void()> tell = apply_mode_at_startup(state_);
+  with_state([](AppState& s) {
+    EXPECT_EQ(s.prefs.area, AreaKind::FullScreen);
+    EXPECT_FALSE(s.web_session);
+    EXPECT_FALSE(s.web_busy);
+    EXPECT_FALSE(s.capture_busy);
+  });
+  EXPECT_EQ(box(), nullptr) << "nothing shown during the set-up";
+  ASSERT_TRUE(tell);
+
+  std::wstring text;
+  auto user = std::async(std::launch::async, [&] {
+    if (!poll_until([] { return box() != nullptr; })) return;
+    text = box_text(box());
+    press_ok(box());
+  });
+  tell();
+  user.get();
+  EXPECT_EQ(text, L"Web page capture is not available.\n\nMicrosoft Edge or Google Chrome is not installed.");
+}
+
+// ---------------------------------------------------------------- colours
+
+TEST_F(CaptureFlowWin, APickGoesFirstInTheListAndOnTheClipboard) {
+  const UniqueWindow blue = flat_window({600, 300, 700, 380}, kBlue);
+  ASSERT_TRUE(test::move_pointer({650, 340}));
+  struct Case {
+    const char* what;
+    std::string current;  // what the timer saw last
+    std::string picked;
+  };
+  const Case cases[] = {{"the pixel under the pointer", "", "3D84DD"}, {"the timer's colour", "112233", "112233"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    with_state([&](AppState& s) {
+      s.prefs.area = AreaKind::ColorPicker;
+      s.prefs.color_model = 2;
+      s.picked_colors = {"AAAAAA", "BBBBBB"};
+      s.selected_color = 1;
+      s.current_color = c.current;
+    });
+    capture_action(state_);
+    with_state([&](AppState& s) {
+      EXPECT_EQ(s.picked_colors, (std::vector<std::string>{c.picked, "AAAAAA", "BBBBBB"}));
+      EXPECT_EQ(s.selected_color, 2u);
+      EXPECT_FALSE(s.capture_busy);
+    });
+    const std::wstring want = to_wide(color_text(c.picked, 2));
+    EXPECT_EQ(test::clipboard_unicode_text(), want);
+  }
+  EXPECT_EQ(files_in_folder(), 0);
+}
+
+// ---------------------------------------------------------------- the area window's hole
+
+TEST_F(CaptureFlowWin, TheRegionHoleComesFromTheStoredGeometryOnThisDisplay) {
+  const Rect primary = test::primary_monitor();
+  const std::int32_t left = (static_cast<std::int32_t>(primary.width()) - 480) / 2;
+  const std::int32_t top = (static_cast<std::int32_t>(primary.height()) - 360) / 2;
+  test::FakePrefStore nothing;
+  EXPECT_EQ(stored_area_capture_rect(nothing), (Rect{left + 4, top + 36, left + 484, top + 396}));
+
+  test::FakePrefStore stored;
+  stored.put_pref_dword("left", 100);
+  stored.put_pref_dword("top", 100);
+  stored.put_pref_dword("width", 300);
+  stored.put_pref_dword("height", 200);
+  EXPECT_EQ(stored_area_capture_rect(stored), (Rect{104, 136, 404, 336}));
+}
+
+}  // namespace
+}  // namespace zm

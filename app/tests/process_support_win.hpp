@@ -1,0 +1,298 @@
+#pragma once
+// Zelmora.exe as a real process under Wine, the way other programs and the
+// user meet it: starting it, finding its window, sending it commands,
+// seeding and reading its registry values. Shared by the process tests.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zm::process_test {
+
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t kClass[] = L"TFrmZelmora";
+constexpr wchar_t kPrefsKey[] = L"Software\\Dunmerenet\\Zelmora";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kKeyboardKey[] = L"Control Panel\\Keyboard";
+constexpr wchar_t kSnipping[] = L"PrintScreenKeyForSnippingEnabled";
+
+inline std::wstring exe_dir() {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::wstring p(buf, n);
+  return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+inline std::wstring zelmora_path() { return exe_dir() + L"Zelmora.exe"; }
+
+// Polls `pred` until it holds or `limit` passes.
+template <typename Pred>
+inline bool eventually(Pred pred, std::chrono::milliseconds limit = 15s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+class Process {
+ public:
+  explicit Process(const std::wstring& args) {
+    std::wstring cmd = L"\"" + zelmora_path() + L"\"" + (args.empty() ? L"" : L" " + args);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      CloseHandle(pi.hThread);
+      handle_ = pi.hProcess;
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
+    if (!handle_) return;
+    if (running()) TerminateProcess(handle_, 99);
+    WaitForSingleObject(handle_, 5000);
+    CloseHandle(handle_);
+  }
+  bool started() const { return handle_ != nullptr; }
+  bool running() const { return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
+  // The exit code, or nullopt if the process is still running after `limit`.
+  std::optional<DWORD> wait(std::chrono::milliseconds limit = 15s) {
+    if (WaitForSingleObject(handle_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+inline HWND main_window() { return FindWindowW(kClass, nullptr); }
+
+inline HWND wait_for_main_window() {
+  HWND w = nullptr;
+  eventually([&] { return (w = main_window()) != nullptr; });
+  return w;
+}
+
+// --- registry helpers (raw Win32, independent of the code under test)
+
+inline void set_dword(const wchar_t* key, const wchar_t* name, DWORD v) {
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &v, sizeof v), ERROR_SUCCESS);
+}
+inline void set_raw(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, name, type, data, bytes), ERROR_SUCCESS);
+}
+inline void set_string(const wchar_t* key, const wchar_t* name, const std::wstring& v) {
+  set_raw(key, name, REG_SZ, v.c_str(), static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
+}
+inline std::optional<std::wstring> get_string(const wchar_t* key, const wchar_t* name) {
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring s(bytes / 2 + 1, L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, s.data(), &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  s.resize(wcslen(s.c_str()));
+  return s;
+}
+inline std::optional<DWORD> get_dword(const wchar_t* key, const wchar_t* name) {
+  DWORD v = 0;
+  DWORD bytes = sizeof v;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &v, &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return v;
+}
+// Type and bytes of a value exactly as stored.
+inline std::optional<std::pair<DWORD, std::vector<BYTE>>> get_raw(const wchar_t* key, const wchar_t* name) {
+  DWORD type = 0;
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::vector<BYTE> data(bytes);
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  data.resize(bytes);
+  return std::make_pair(type, data);
+}
+inline void delete_value(const wchar_t* key, const wchar_t* name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, name); }
+
+inline std::wstring temp_dir() {
+  wchar_t buf[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  return std::wstring(buf, n);
+}
+inline bool exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class ZelmoraProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stop_any_instance();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPrefsKey);
+    delete_value(kRunKey, L"Zelmora");
+    delete_value(kKeyboardKey, kSnipping);
+  }
+  void TearDown() override { stop_any_instance(); }
+
+  static void stop_any_instance() {
+    if (HWND w = main_window()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+      PostMessageW(w, WM_USER, 2, 0);
+      if (h) {
+        if (WaitForSingleObject(h, 10000) != WAIT_OBJECT_0) TerminateProcess(h, 98);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+      }
+    }
+    eventually([] { return main_window() == nullptr; }, 5s);
+  }
+
+  // Starts an instance with `args` and waits for its main window.
+  HWND start_instance(Process& p) {
+    EXPECT_TRUE(p.started());
+    HWND w = wait_for_main_window();
+    EXPECT_NE(w, nullptr) << "no main window appeared";
+    return w;
+  }
+
+  static void quit_and_wait(HWND w, Process& p) {
+    PostMessageW(w, WM_USER, 2, 0);
+    ASSERT_EQ(p.wait(), 0u) << "the instance did not quit";
+  }
+};
+
+inline LRESULT send_copydata(HWND w, ULONG_PTR dw, const void* data, DWORD bytes) {
+  COPYDATASTRUCT cds{dw, bytes, const_cast<void*>(data)};
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 10000, &result)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(result);
+}
+
+inline LRESULT send_text(HWND w, const std::wstring& text, ULONG_PTR dw = 1) {
+  return send_copydata(w, dw, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+}
+
+// --- windows of a running instance, as another program sees them
+
+inline DWORD process_of(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// A visible top-level window of `pid` with the class (and the title, when
+// given); null when there is none.
+inline HWND visible_window_of(DWORD pid, const wchar_t* cls, const wchar_t* title = nullptr) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    const wchar_t* title;
+    HWND found;
+  } search{pid, cls, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t name[64] = {};
+        if (process_of(w) != s->pid || !IsWindowVisible(w) || !GetClassNameW(w, name, 64) ||
+            std::wstring_view(name) != s->cls) {
+          return TRUE;
+        }
+        if (s->title) {
+          wchar_t text[256] = {};
+          GetWindowTextW(w, text, 256);
+          if (std::wstring_view(text) != s->title) return TRUE;
+        }
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A message box of the instance (the product's boxes are titled "Zelmora").
+inline HWND message_box_of(DWORD pid) { return visible_window_of(pid, L"#32770", L"Zelmora"); }
+
+inline HWND wait_for_message_box(DWORD pid, std::chrono::milliseconds limit = 15s) {
+  HWND box = nullptr;
+  eventually([&] { return (box = message_box_of(pid)) != nullptr; }, limit);
+  return box;
+}
+
+// The text of a message box (its static control 0xFFFF).
+inline std::wstring message_box_text(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  if (!text) return {};
+  wchar_t buf[2048] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(text, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, &copied);
+  return std::wstring(buf, copied);
+}
+
+// Presses a button of the box as the user would; false when it has none.
+inline bool press_message_box_button(HWND box, int id = IDOK) {
+  HWND button = GetDlgItem(box, id);
+  if (!button) return false;
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  return true;
+}
+
+// --- input as the user gives it (SendInput, delivered to whoever has the
+// foreground)
+
+// Absolute mouse input at `p` over the virtual desktop; waits until the
+// system has the pointer there. Button changes carry the position too: Wine
+// feeds the X pointer's motion back as input, and a late one could move the
+// pointer between a move and a bare button event.
+inline bool mouse_input_at(POINT p, DWORD buttons = 0) {
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONGLONG vw = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const LONGLONG vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  // Rounded up, so the system's scaling back lands on exactly this pixel.
+  in.mi.dx = static_cast<LONG>(((LONGLONG{p.x} - vx) * 65536 + vw - 1) / vw);
+  in.mi.dy = static_cast<LONG>(((LONGLONG{p.y} - vy) * 65536 + vh - 1) / vh);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons;
+  SendInput(1, &in, sizeof in);
+  return eventually(
+      [p] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
+      },
+      5s);
+}
+
+inline void key_input(WORD key) {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = key;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
+}  // namespace zm::process_test
