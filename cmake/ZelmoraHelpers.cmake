@@ -56,6 +56,8 @@ function(zm_win_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   zm_target_defaults(${name})
+  # The helpers every Windows test shares (tests/support, header-only).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${A_DEPS} gmock gtest_main)
   target_link_options(${name} PRIVATE -static)
   if(NOT A_TIMEOUT)

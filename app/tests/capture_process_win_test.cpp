@@ -29,6 +29,7 @@
 #include "output/tests/test_support_win.hpp"
 #include "process_support_win.hpp"
 #include "sys/tree_delete_win.hpp"
+#include "win_test_support.hpp"
 
 namespace zm::process_test {
 namespace {
@@ -41,78 +42,29 @@ constexpr COLORREF kPickColour = RGB(0x3D, 0x84, 0xDD);
 constexpr Rect kPickWindow{700, 420, 820, 500};
 constexpr Rect kChosen{100, 100, 300, 250};
 
-// ---------------------------------------------------------------- screen content
-
-LRESULT CALLBACK flat_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_ERASEBKGND) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
-    FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
-    DeleteObject(brush);
-    return 1;
-  }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
-// A topmost window of one colour, shown without activation.
-class FlatWindow {
- public:
-  FlatWindow(const Rect& at, COLORREF colour) : at_(at), colour_(colour) {
-    static const ATOM registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = flat_window_proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"ZmCaptureTestFlat";
-      return RegisterClassW(&wc);
-    }();
-    (void)registered;
-    hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ZmCaptureTestFlat", L"flat", WS_POPUP, at.left,
-                            at.top, static_cast<int>(at.width()), static_cast<int>(at.height()), nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
-  }
-  ~FlatWindow() {
-    DestroyWindow(hwnd_);
-    test::pump_messages();
-  }
-  FlatWindow(const FlatWindow&) = delete;
-  FlatWindow& operator=(const FlatWindow&) = delete;
-
-  bool wait_shown() const {
-    UpdateWindow(hwnd_);
-    return test::wait_until([this] { return test::screen_shows(at_.left + 5, at_.top + 5, colour_); });
-  }
-
- private:
-  Rect at_;
-  COLORREF colour_;
-  HWND hwnd_ = nullptr;
-};
-
 // ---------------------------------------------------------------- pictures
-
-::testing::AssertionResult same_picture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& bgrx,
-                                        const Image& want) {
-  if (width != want.width || height != want.height) {
-    return ::testing::AssertionFailure() << "picture " << width << "x" << height << ", screen " << want.width << "x"
-                                         << want.height;
-  }
-  for (std::size_t i = 0; i + 3 < bgrx.size(); i += 4) {
-    if (bgrx[i] != want.pixels[i] || bgrx[i + 1] != want.pixels[i + 1] || bgrx[i + 2] != want.pixels[i + 2]) {
-      const std::size_t px = i / 4;
-      return ::testing::AssertionFailure() << "first difference at (" << px % width << "," << px / width << ")";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 struct Picture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> bgrx;
 };
+
+::testing::AssertionResult same_picture(const Picture& got, const Image& want) {
+  if (got.width != want.width || got.height != want.height) {
+    return ::testing::AssertionFailure() << "picture " << got.width << "x" << got.height << ", screen " << want.width
+                                         << "x" << want.height;
+  }
+  const std::vector<std::uint8_t>& bgrx = got.bgrx;
+  for (std::size_t i = 0; i + 3 < bgrx.size(); i += 4) {
+    if (bgrx[i] != want.pixels[i] || bgrx[i + 1] != want.pixels[i + 1] || bgrx[i + 2] != want.pixels[i + 2]) {
+      const std::size_t px = i / 4;
+      return ::testing::AssertionFailure() << "first difference at (" << px % got.width << "," << px / got.width
+                                           << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // A WebP file read back with the library; WIC under Wine has no WebP decoder.
 std::optional<Picture> decode_webp(const Bytes& file) {
@@ -145,18 +97,6 @@ std::optional<Picture> decode_any(const Bytes& file) {
   return Picture{d->width, d->height, std::move(d->bgrx)};
 }
 
-std::optional<Bytes> read_whole_file(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  Bytes bytes;
-  std::uint8_t chunk[65536];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  CloseHandle(file);
-  return bytes;
-}
-
 // ---------------------------------------------------------------- fixture
 
 class CaptureProcess : public ZelmoraProcess {
@@ -182,24 +122,27 @@ class CaptureProcess : public ZelmoraProcess {
   HWND launch(Process& p) {
     HWND w = start_instance(p);
     if (!w) return nullptr;
-    pid_ = process_of(w);
+    pid_ = test::process_of(w);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored);
     // What start-up put on the screen (the tray's window) is drawn by now.
-    settle(300ms);
+    test::pump_for(300ms);
     return w;
   }
 
-  // Pumps this thread's windows (they repaint only then) for a while.
-  static void settle(std::chrono::milliseconds how_long) {
-    const auto end = std::chrono::steady_clock::now() + how_long;
-    while (std::chrono::steady_clock::now() < end) {
-      test::pump_messages();
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-
   static LRESULT capture(HWND w) { return send_text(w, kCaptureCommand); }
+
+  // Starts an instance (with /start unless told otherwise: see launch), hands
+  // its window to `session` and then asks the instance to quit, which it
+  // must do normally. After a fatal failure in `session` the instance is
+  // ended without asking.
+  void with_instance(const std::function<void(HWND)>& session, const wchar_t* args = L"/start") {
+    Process p(args);
+    HWND w = launch(p);
+    ASSERT_NE(w, nullptr);
+    session(w);
+    if (!HasFatalFailure()) quit_and_wait(w, p);
+  }
 
   // Right after a box or the overlay has gone, the capture that showed it may
   // still be winding down (Wine waits two seconds on destroying a window that
@@ -237,35 +180,43 @@ class CaptureProcess : public ZelmoraProcess {
   // The folder's names, for a failure's message.
   std::string listing() const {
     std::string out = "folder holds:";
-    for (const std::wstring& name : files()) out += " " + std::string(name.begin(), name.end());
+    for (const std::wstring& name : files()) out += " " + narrow(name);
     return out;
   }
 
   // The file once it is complete enough to decode; nothing after 15 s.
   std::optional<Picture> wait_for_picture(const std::wstring& name) const {
     std::optional<Picture> picture;
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < end) {
-      const auto bytes = read_whole_file(file(name));
-      if (bytes && (picture = decode_any(*bytes))) return picture;
-      test::pump_messages();
-      std::this_thread::sleep_for(30ms);
-    }
-    return std::nullopt;
+    test::wait_until(
+        [&] {
+          const auto bytes = test::read_whole_file(file(name));
+          return bytes && (picture = decode_any(*bytes)).has_value();
+        },
+        15s);
+    return picture;
+  }
+
+  // The picture `name` appears in the folder and holds exactly `want`.
+  ::testing::AssertionResult saved_as(const std::wstring& name, const Image& want) const {
+    const auto picture = wait_for_picture(name);
+    if (!picture) return ::testing::AssertionFailure() << "no " << narrow(name) << "; " << listing();
+    return same_picture(*picture, want);
+  }
+
+  // Reads `r` from the screen, asks for a capture and compares the file
+  // saved with what the screen showed.
+  ::testing::AssertionResult captures(HWND w, const Rect& r, const std::wstring& name = L"Z-001.png") const {
+    const Image screen = screen_of(r);
+    if (capture(w) != TRUE) return ::testing::AssertionFailure() << "the capture command was not accepted";
+    return saved_as(name, screen);
   }
 
   // Nothing more appears in the folder for a while.
   bool folder_stays(std::size_t count, std::chrono::milliseconds how_long = 1500ms) const {
-    const auto end = std::chrono::steady_clock::now() + how_long;
-    while (std::chrono::steady_clock::now() < end) {
-      if (files().size() != count) return false;
-      test::pump_messages();
-      std::this_thread::sleep_for(50ms);
-    }
-    return files().size() == count;
+    return test::holds_throughout([&] { return files().size() == count; }, how_long);
   }
 
-  HWND box() const { return message_box_of(pid_); }
+  HWND box() const { return test::visible_window(L"#32770", L"Zelmora", pid_); }
   HWND wait_box() const {
     HWND b = nullptr;
     test::wait_until([&] { return (b = box()) != nullptr; });
@@ -273,14 +224,39 @@ class CaptureProcess : public ZelmoraProcess {
   }
   // No box comes up for a while.
   bool no_box_for(std::chrono::milliseconds how_long) const {
-    const auto end = std::chrono::steady_clock::now() + how_long;
-    while (std::chrono::steady_clock::now() < end) {
-      if (box()) return false;
-      test::pump_messages();
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return test::holds_throughout([this] { return box() == nullptr; }, how_long);
   }
+
+  // The instance's box, once it is up, read and closed with OK as the user
+  // would; nothing when no box came.
+  std::optional<std::wstring> answer_box() const {
+    HWND b = wait_box();
+    if (!b) return std::nullopt;
+    const std::wstring text = test::message_box_text(b);
+    EXPECT_TRUE(test::press_button(b, IDOK));
+    EXPECT_TRUE(test::wait_until([this] { return box() == nullptr; })) << "the box stays";
+    return text;
+  }
+
+  // The boxes of `times` captures in a row, each asked for until its box is
+  // up (see capture_until) and answered; fewer when a box never came.
+  std::vector<std::wstring> boxes_of_captures(HWND w, int times) const {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < times && capture_until(w, [this] { return wait_box() != nullptr; }); ++i) {
+      if (const auto text = answer_box()) texts.push_back(*text);
+    }
+    return texts;
+  }
+
+  // A wake-up with nothing to take, then the uninstaller's quit request:
+  // from wherever it waits for the user, the program ends normally.
+  static void quit_while_waiting(HWND w, Process& p) {
+    PostMessageW(w, WM_APP + 1, 0, 0);
+    PostMessageW(w, WM_USER, 2, 0);
+    EXPECT_EQ(p.wait(), 0u);
+  }
+
+  static std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
   static void clear_clipboard() {
     if (OpenClipboard(nullptr)) {
@@ -306,37 +282,21 @@ class CaptureProcess : public ZelmoraProcess {
 // ---------------------------------------------------------------- saving pictures
 
 TEST_F(CaptureProcess, ANewUserGetsTheScreenAsZ001ThenZ002) {
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-
-  const Image screen = screen_of(primary());
-  ASSERT_EQ(capture(w), TRUE);
-  const auto first = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(first) << "no Z-001.png";
-  EXPECT_TRUE(same_picture(first->width, first->height, first->bgrx, screen));
-
-  ASSERT_EQ(capture(w), TRUE);
-  const auto second = wait_for_picture(L"Z-002.png");
-  ASSERT_TRUE(second) << "no Z-002.png";
-  EXPECT_TRUE(same_picture(second->width, second->height, second->bgrx, screen));
-  EXPECT_EQ(files(), (std::vector<std::wstring>{L"Z-001.png", L"Z-002.png"}));
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) {
+    const Image screen = screen_of(primary());
+    ASSERT_EQ(capture(w), TRUE);
+    EXPECT_TRUE(saved_as(L"Z-001.png", screen));
+    ASSERT_EQ(capture(w), TRUE);
+    EXPECT_TRUE(saved_as(L"Z-002.png", screen));
+    EXPECT_EQ(files(), (std::vector<std::wstring>{L"Z-001.png", L"Z-002.png"}));
+  });
 }
 
 // Out-of-range values read as the defaults: the full screen to PNG.
 TEST_F(CaptureProcess, OutOfRangeModeAndOutputCaptureTheScreenAsPng) {
   set_dword(kPrefsKey, L"area", 99);
   set_dword(kPrefsKey, L"saveto", 77);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  const Image screen = screen_of(primary());
-  ASSERT_EQ(capture(w), TRUE);
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, screen));
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) { EXPECT_TRUE(captures(w, primary())); });
 }
 
 TEST_F(CaptureProcess, EachStillFormatHoldsTheScreen) {
@@ -356,61 +316,48 @@ TEST_F(CaptureProcess, EachStillFormatHoldsTheScreen) {
     SCOPED_TRACE(testing::Message() << "saveto " << c.saveto);
     set_dword(kPrefsKey, L"saveto", c.saveto);
     empty_folder();
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
-    const Image screen = screen_of(primary());
-    ASSERT_EQ(capture(w), TRUE);
-    const auto picture = wait_for_picture(c.name);
-    ASSERT_TRUE(picture) << listing();
-    ASSERT_EQ(picture->width, screen.width);
-    ASSERT_EQ(picture->height, screen.height);
-    if (c.least_psnr >= 99) {
-      EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, screen));
-    } else {
-      EXPECT_GE(test::psnr(screen, picture->bgrx), c.least_psnr);
-    }
-    EXPECT_EQ(files(), std::vector<std::wstring>{c.name});
-    quit_and_wait(w, p);
+    ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) {
+      const Image screen = screen_of(primary());
+      ASSERT_EQ(capture(w), TRUE);
+      const auto picture = wait_for_picture(c.name);
+      ASSERT_TRUE(picture) << listing();
+      ASSERT_EQ(picture->width, screen.width);
+      ASSERT_EQ(picture->height, screen.height);
+      if (c.least_psnr >= 99) {
+        EXPECT_TRUE(same_picture(*picture, screen));
+      } else {
+        EXPECT_GE(test::psnr(screen, picture->bgrx), c.least_psnr);
+      }
+      EXPECT_EQ(files(), std::vector<std::wstring>{c.name});
+    }));
   }
 }
 
 TEST_F(CaptureProcess, TheClipboardHoldsTheScreenAndNoFileIsWritten) {
   set_dword(kPrefsKey, L"saveto", 7);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  const Image screen = screen_of(primary());
-  const auto want = clipboard_dib(screen);
-  ASSERT_TRUE(want);
-  ASSERT_EQ(capture(w), TRUE);
-  // Opened only once the picture is there (see the colour picker's test).
-  EXPECT_TRUE(test::wait_until(
-      [] { return IsClipboardFormatAvailable(CF_DIB) && test::clipboard_bytes(CF_DIB).has_value(); }));
-  EXPECT_TRUE(test::clipboard_holds(CF_DIB, *want));
-  EXPECT_TRUE(folder_stays(0));
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) {
+    const Image screen = screen_of(primary());
+    const auto want = clipboard_dib(screen);
+    ASSERT_TRUE(want);
+    ASSERT_EQ(capture(w), TRUE);
+    EXPECT_TRUE(test::wait_for_clipboard(CF_DIB));
+    EXPECT_TRUE(test::clipboard_holds(CF_DIB, *want));
+    EXPECT_TRUE(folder_stays(0));
+  });
 }
 
 // A prefix has no printer: the failure is told, and the flow is free again.
 TEST_F(CaptureProcess, PrinterWithoutAPrinterTellsTheUserAndTheNextCaptureWorks) {
   set_dword(kPrefsKey, L"saveto", 9);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
-    ASSERT_TRUE(capture_until(w, [this] { return wait_box() != nullptr; }));
-    HWND b = box();
-    ASSERT_NE(b, nullptr);
-    const std::wstring text = message_box_text(b);
-    EXPECT_EQ(text.rfind(L"Capture failed.\n\n", 0), 0u) << std::string(text.begin(), text.end());
-    EXPECT_GT(text.size(), std::wstring(L"Capture failed.\n\n").size()) << "the system's reason follows";
-    EXPECT_TRUE(press_message_box_button(b));
-    EXPECT_TRUE(test::wait_until([this] { return box() == nullptr; }));
-  }
-  EXPECT_TRUE(files().empty());
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) {
+    const std::vector<std::wstring> texts = boxes_of_captures(w, 2);
+    ASSERT_EQ(texts.size(), 2u) << "each capture tells the user";
+    for (const std::wstring& text : texts) {
+      EXPECT_EQ(text.rfind(L"Capture failed.\n\n", 0), 0u) << narrow(text);
+      EXPECT_GT(text.size(), std::wstring(L"Capture failed.\n\n").size()) << "the system's reason follows";
+    }
+    EXPECT_TRUE(files().empty());
+  });
 }
 
 // While the box is up: a capture command is accepted and does nothing; a
@@ -424,48 +371,33 @@ TEST_F(CaptureProcess, DuringTheBoxACaptureDoesNothingAndAQuitRequestEndsTheProg
   HWND b = wait_box();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(capture(w), TRUE);
-  settle(500ms);
+  test::pump_for(500ms);
   EXPECT_EQ(box(), b) << "one box, the first";
-  PostMessageW(w, WM_APP + 1, 0, 0);  // a wake-up with nothing to take
-  PostMessageW(w, WM_USER, 2, 0);
-  EXPECT_EQ(p.wait(), 0u);
+  quit_while_waiting(w, p);
   EXPECT_TRUE(files().empty());
 }
 
 TEST_F(CaptureProcess, ASaveFolderOnAMissingDriveIsToldAndTheNextCaptureWorks) {
   const std::wstring missing = L"Q:\\nowhere\\shots";
   set_string(kPrefsKey, L"path", missing);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
-    ASSERT_TRUE(capture_until(w, [this] { return wait_box() != nullptr; }));
-    HWND b = box();
-    ASSERT_NE(b, nullptr);
-    const std::wstring text = message_box_text(b);
-    EXPECT_EQ(text.rfind(L"Capture failed.\n\n" + missing + L"\n", 0), 0u) << std::string(text.begin(), text.end());
-    EXPECT_TRUE(press_message_box_button(b));
-    EXPECT_TRUE(test::wait_until([this] { return box() == nullptr; }));
-  }
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) {
+    const std::vector<std::wstring> texts = boxes_of_captures(w, 2);
+    ASSERT_EQ(texts.size(), 2u) << "each capture tells the user";
+    for (const std::wstring& text : texts) {
+      EXPECT_EQ(text.rfind(L"Capture failed.\n\n" + missing + L"\n", 0), 0u) << narrow(text);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- what is aimed at
 
 TEST_F(CaptureProcess, ActiveWindowTakesTheForegroundWindow) {
   set_dword(kPrefsKey, L"area", 3);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(pattern_.activate());
-  ASSERT_TRUE(pattern_.wait_shown());
-  const Image window = screen_of(pattern_.rect());
-  ASSERT_EQ(capture(w), TRUE);
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, window));
-  quit_and_wait(w, p);
+  with_instance([&](HWND w) {
+    ASSERT_TRUE(pattern_.activate());
+    ASSERT_TRUE(pattern_.wait_shown());
+    EXPECT_TRUE(captures(w, pattern_.rect()));
+  });
 }
 
 // A mode stored by hand (the program itself stores this one as 0) holds for
@@ -480,25 +412,18 @@ TEST_F(CaptureProcess, WindowControlTakesTheButtonUnderThePointerWithTheGuideAro
                        kPatternAt.y + local.bottom};
   ASSERT_TRUE(test::move_pointer({on_screen.left + 30, on_screen.top + 15}));
 
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
   HWND guide = nullptr;
-  RECT around{};
-  const bool framed = test::wait_until([&] {
-    guide = visible_window_of(pid_, L"ZelmoraLine");
-    return guide && GetWindowRect(guide, &around) &&
-           to_rect(around) == Rect{on_screen.left - 1, on_screen.top - 1, on_screen.right + 1, on_screen.bottom + 1};
+  with_instance([&](HWND w) {
+    RECT around{};
+    const bool framed = test::wait_until([&] {
+      guide = test::visible_window(L"ZelmoraLine", nullptr, pid_);
+      return guide && GetWindowRect(guide, &around) &&
+             to_rect(around) == Rect{on_screen.left - 1, on_screen.top - 1, on_screen.right + 1, on_screen.bottom + 1};
+    });
+    EXPECT_TRUE(framed) << "the guide is at (" << around.left << "," << around.top << ")-(" << around.right << ","
+                        << around.bottom << ")";
+    EXPECT_TRUE(captures(w, on_screen));
   });
-  EXPECT_TRUE(framed) << "the guide is at (" << around.left << "," << around.top << ")-(" << around.right << ","
-                      << around.bottom << ")";
-
-  const Image pictured = screen_of(on_screen);
-  ASSERT_EQ(capture(w), TRUE);
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, pictured));
-  quit_and_wait(w, p);
   EXPECT_FALSE(IsWindow(guide));
 }
 
@@ -532,15 +457,7 @@ TEST_F(CaptureProcess, RegionTakesTheHoleOfTheStoredGeometry) {
       }
     }
     empty_folder();
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
-    const Image hole = screen_of(c.hole);
-    ASSERT_EQ(capture(w), TRUE);
-    const auto picture = wait_for_picture(L"Z-001.png");
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, hole));
-    quit_and_wait(w, p);
+    ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) { EXPECT_TRUE(captures(w, c.hole)); }));
   }
 }
 
@@ -552,7 +469,7 @@ class DragProcess : public CaptureProcess {
     CaptureProcess::SetUp();
     set_dword(kPrefsKey, L"area", 2);
   }
-  HWND overlay() const { return visible_window_of(pid_, L"ZelmoraDrag"); }
+  HWND overlay() const { return test::visible_window(L"ZelmoraDrag", nullptr, pid_); }
   // The overlay is up and shows the frozen screen dimmed.
   bool overlay_shown() const {
     const Point probe{200, 170};
@@ -567,43 +484,36 @@ class DragProcess : public CaptureProcess {
 
 // The command is answered at once: the sender does not wait for the user.
 TEST_F(DragProcess, TheSelectionIsSavedAndTheSenderIsNotKeptWaiting) {
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  const Image chosen = screen_of(kChosen);
+  with_instance([&](HWND w) {
+    const Image chosen = screen_of(kChosen);
+    ASSERT_EQ(capture(w), TRUE);
+    ASSERT_TRUE(overlay_shown()) << "the overlay appears after the sender has its answer";
+    // While it is up, another capture is accepted and does nothing.
+    EXPECT_EQ(capture(w), TRUE);
+    EXPECT_NE(overlay(), nullptr);
 
-  ASSERT_EQ(capture(w), TRUE);
-  ASSERT_TRUE(overlay_shown()) << "the overlay appears after the sender has its answer";
-  // While it is up, another capture is accepted and does nothing.
-  EXPECT_EQ(capture(w), TRUE);
-  EXPECT_NE(overlay(), nullptr);
-
-  EXPECT_TRUE(mouse_input_at({kChosen.left, kChosen.top}, MOUSEEVENTF_LEFTDOWN));
-  EXPECT_TRUE(mouse_input_at({(kChosen.left + kChosen.right) / 2, (kChosen.top + kChosen.bottom) / 2}));
-  EXPECT_TRUE(mouse_input_at({kChosen.right, kChosen.bottom}, MOUSEEVENTF_LEFTUP));
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, chosen));
-  EXPECT_TRUE(overlay_gone());
-  EXPECT_TRUE(folder_stays(1)) << "the capture sent during the drag did nothing";
-  quit_and_wait(w, p);
+    EXPECT_TRUE(test::mouse_input_at({kChosen.left, kChosen.top}, MOUSEEVENTF_LEFTDOWN));
+    EXPECT_TRUE(test::mouse_input_at({(kChosen.left + kChosen.right) / 2, (kChosen.top + kChosen.bottom) / 2}));
+    EXPECT_TRUE(test::mouse_input_at({kChosen.right, kChosen.bottom}, MOUSEEVENTF_LEFTUP));
+    EXPECT_TRUE(saved_as(L"Z-001.png", chosen));
+    EXPECT_TRUE(overlay_gone());
+    EXPECT_TRUE(folder_stays(1)) << "the capture sent during the drag did nothing";
+  });
 }
 
 TEST_F(DragProcess, EscSavesNothingAndTheNextDragWorks) {
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(capture(w), TRUE);
-  ASSERT_TRUE(overlay_shown());
-  key_input(VK_ESCAPE);
-  EXPECT_TRUE(overlay_gone());
-  EXPECT_TRUE(folder_stays(0));
+  with_instance([&](HWND w) {
+    ASSERT_EQ(capture(w), TRUE);
+    ASSERT_TRUE(overlay_shown());
+    test::key_input(VK_ESCAPE);
+    EXPECT_TRUE(overlay_gone());
+    EXPECT_TRUE(folder_stays(0));
 
-  ASSERT_TRUE(pattern_.wait_shown());
-  EXPECT_TRUE(capture_until(w, [this] { return overlay_shown(); })) << "the flow is free again after Esc";
-  key_input(VK_ESCAPE);
-  EXPECT_TRUE(overlay_gone());
-  quit_and_wait(w, p);
+    ASSERT_TRUE(pattern_.wait_shown());
+    EXPECT_TRUE(capture_until(w, [this] { return overlay_shown(); })) << "the flow is free again after Esc";
+    test::key_input(VK_ESCAPE);
+    EXPECT_TRUE(overlay_gone());
+  });
 }
 
 // Quitting while the overlay is up: the overlay's loop hands the quit on,
@@ -614,16 +524,14 @@ TEST_F(DragProcess, AQuitRequestDuringTheDragEndsTheProgramWithoutAFile) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(capture(w), TRUE);
   ASSERT_TRUE(overlay_shown());
-  PostMessageW(w, WM_APP + 1, 0, 0);  // a wake-up with nothing to take
-  PostMessageW(w, WM_USER, 2, 0);
-  EXPECT_EQ(p.wait(), 0u);
+  quit_while_waiting(w, p);
   EXPECT_TRUE(files().empty());
 }
 
 // ---------------------------------------------------------------- colours
 
 TEST_F(CaptureProcess, TheColourPickerCopiesTheColourUnderThePointerInEachFormat) {
-  const FlatWindow colour(kPickWindow, kPickColour);
+  const test::FlatWindow colour(kPickWindow, kPickColour);
   ASSERT_TRUE(colour.wait_shown());
   set_dword(kPrefsKey, L"area", 6);
   struct Case {
@@ -636,19 +544,12 @@ TEST_F(CaptureProcess, TheColourPickerCopiesTheColourUnderThePointerInEachFormat
     set_dword(kPrefsKey, L"color_model", c.model);
     clear_clipboard();
     ASSERT_TRUE(test::move_pointer({kPickWindow.left + 30, kPickWindow.top + 30}));
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(capture(w), TRUE);
-    // Opened only once the text is there: holding the clipboard open earlier
-    // would make the program's one attempt fail (and tell the user so).
-    std::optional<std::wstring> text;
-    test::wait_until([&] {
-      return IsClipboardFormatAvailable(CF_UNICODETEXT) && (text = test::clipboard_unicode_text()).has_value();
-    });
-    EXPECT_EQ(text, c.text);
-    EXPECT_TRUE(folder_stays(0));
-    quit_and_wait(w, p);
+    ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) {
+      ASSERT_EQ(capture(w), TRUE);
+      test::wait_for_clipboard(CF_UNICODETEXT);
+      EXPECT_EQ(test::clipboard_unicode_text(), c.text);
+      EXPECT_TRUE(folder_stays(0));
+    }));
   }
 }
 
@@ -659,11 +560,7 @@ TEST_F(CaptureProcess, TheColourPickerCopiesTheColourUnderThePointerInEachFormat
 TEST_F(CaptureProcess, AStoredRefusedPairStartsAsPng) {
   set_dword(kPrefsKey, L"area", 2);
   set_dword(kPrefsKey, L"saveto", 5);
-  Process p(L"/start");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), 0u);
-  quit_and_wait(w, p);
+  with_instance([&](HWND) { EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), 0u); });
 }
 
 // The recording module is not there yet: the pairs that record reach it and
@@ -679,15 +576,13 @@ TEST_F(CaptureProcess, RecordingPairsGoNowhereQuietly) {
     set_dword(kPrefsKey, L"area", c.area);
     set_dword(kPrefsKey, L"saveto", c.saveto);
     empty_folder();
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(capture(w), TRUE);
-    EXPECT_EQ(capture(w), TRUE);
-    EXPECT_TRUE(no_box_for(700ms));
-    EXPECT_TRUE(files().empty());
-    EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), c.saveto) << "a recording pair is not settled";
-    quit_and_wait(w, p);
+    ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) {
+      EXPECT_EQ(capture(w), TRUE);
+      EXPECT_EQ(capture(w), TRUE);
+      EXPECT_TRUE(no_box_for(700ms));
+      EXPECT_TRUE(files().empty());
+      EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), c.saveto) << "a recording pair is not settled";
+    }));
   }
 }
 
@@ -698,20 +593,12 @@ TEST_F(CaptureProcess, WebModeWithoutABrowserFallsBackToTheFullScreen) {
   Process p(L"/start");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
-  pid_ = process_of(w);
-  HWND b = wait_box();
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(message_box_text(b),
+  pid_ = test::process_of(w);
+  EXPECT_EQ(answer_box(),
             L"Web page capture is not available.\n\nMicrosoft Edge or Google Chrome is not installed.");
-  EXPECT_TRUE(press_message_box_button(b));
-  EXPECT_TRUE(test::wait_until([this] { return box() == nullptr; }));
 
   ASSERT_TRUE(pattern_.wait_shown());
-  const Image screen = screen_of(primary());
-  ASSERT_EQ(capture(w), TRUE);
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(same_picture(picture->width, picture->height, picture->bgrx, screen));
+  EXPECT_TRUE(captures(w, primary()));
   quit_and_wait(w, p);
   EXPECT_EQ(get_dword(kPrefsKey, L"area"), 5u) << "the fallback is not written";
 }
@@ -722,55 +609,45 @@ TEST_F(CaptureProcess, WebModeWithoutABrowserFallsBackToTheFullScreen) {
 // it; presses a second apart are two captures.
 TEST_F(CaptureProcess, HotkeyPressesTogetherCaptureOnceAndApartTwice) {
   const LPARAM print_screen = MAKELPARAM(0, VK_SNAPSHOT);
-  {
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
+  ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) {
     PostMessageW(w, WM_HOTKEY, 1, print_screen);
     PostMessageW(w, WM_HOTKEY, 1, print_screen);
     ASSERT_TRUE(wait_for_picture(L"Z-001.png"));
     EXPECT_TRUE(folder_stays(1, 2000ms));
-    quit_and_wait(w, p);
-  }
+  }));
   empty_folder();
-  {
-    Process p(L"/start");
-    HWND w = launch(p);
-    ASSERT_NE(w, nullptr);
+  with_instance([&](HWND w) {
     PostMessageW(w, WM_HOTKEY, 1, print_screen);
     std::this_thread::sleep_for(1s);
     PostMessageW(w, WM_HOTKEY, 1, print_screen);
     EXPECT_TRUE(wait_for_picture(L"Z-001.png"));
     EXPECT_TRUE(wait_for_picture(L"Z-002.png"));
-    quit_and_wait(w, p);
-  }
+  });
 }
 
 // The whole way from the key: Wine hands a global hotkey over only while a
 // window of the program has the keyboard focus.
 TEST_F(CaptureProcess, PrintScreenCapturesTheScreen) {
-  Process p(L"");
-  HWND w = launch(p);
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(test::wait_until([w] { return IsWindowVisible(w) != FALSE; }));
-  SetForegroundWindow(w);
-  ASSERT_TRUE(test::wait_until([w] { return GetForegroundWindow() == w; }));
-  const Image pattern = screen_of(pattern_.rect());
-  key_input(VK_SNAPSHOT);
-  const auto picture = wait_for_picture(L"Z-001.png");
-  ASSERT_TRUE(picture) << "no capture from the Print Screen key";
-  ASSERT_EQ(picture->width, static_cast<std::uint32_t>(primary().width()));
-  // The pattern's part of the picture (the main window's own pixels are not
-  // this test's business).
-  Image part;
-  part.width = pattern.width;
-  part.height = pattern.height;
-  for (std::uint32_t y = 0; y < pattern.height; ++y) {
-    const auto* row = picture->bgrx.data() + ((kPatternAt.y + y) * picture->width + kPatternAt.x) * 4;
-    part.pixels.insert(part.pixels.end(), row, row + pattern.width * 4);
-  }
-  EXPECT_TRUE(same_picture(part.width, part.height, part.pixels, pattern));
-  quit_and_wait(w, p);
+  with_instance(
+      [&](HWND w) {
+        ASSERT_TRUE(test::wait_until([w] { return IsWindowVisible(w) != FALSE; }));
+        SetForegroundWindow(w);
+        ASSERT_TRUE(test::wait_until([w] { return GetForegroundWindow() == w; }));
+        const Image pattern = screen_of(pattern_.rect());
+        test::key_input(VK_SNAPSHOT);
+        const auto picture = wait_for_picture(L"Z-001.png");
+        ASSERT_TRUE(picture) << "no capture from the Print Screen key";
+        ASSERT_EQ(picture->width, static_cast<std::uint32_t>(primary().width()));
+        // The pattern's part of the picture (the main window's own pixels are
+        // not this test's business).
+        Picture part{pattern.width, pattern.height, {}};
+        for (std::uint32_t y = 0; y < pattern.height; ++y) {
+          const auto* row = picture->bgrx.data() + ((kPatternAt.y + y) * picture->width + kPatternAt.x) * 4;
+          part.bgrx.insert(part.bgrx.end(), row, row + pattern.width * 4);
+        }
+        EXPECT_TRUE(same_picture(part, pattern));
+      },
+      L"");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // Zelmora.exe as a real process under Wine, the way other programs and the
 // user meet it: starting it, finding its window, sending it commands,
-// seeding and reading its registry values. Shared by the process tests.
+// seeding and reading its registry values. Shared by the process tests;
+// finding the instance's other windows, answering its boxes and input as the
+// user gives it are in win_test_support.hpp.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,13 +11,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace zm::process_test {
+#include "win_test_support.hpp"
 
+namespace zm::process_test {
 
 using namespace std::chrono_literals;
 
@@ -33,17 +34,6 @@ inline std::wstring exe_dir() {
 }
 
 inline std::wstring zelmora_path() { return exe_dir() + L"Zelmora.exe"; }
-
-// Polls `pred` until it holds or `limit` passes.
-template <typename Pred>
-inline bool eventually(Pred pred, std::chrono::milliseconds limit = 15s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 class Process {
  public:
@@ -83,7 +73,7 @@ inline HWND main_window() { return FindWindowW(kClass, nullptr); }
 
 inline HWND wait_for_main_window() {
   HWND w = nullptr;
-  eventually([&] { return (w = main_window()) != nullptr; });
+  test::poll_until([&] { return (w = main_window()) != nullptr; });
   return w;
 }
 
@@ -165,7 +155,7 @@ class ZelmoraProcess : public ::testing::Test {
         CloseHandle(h);
       }
     }
-    eventually([] { return main_window() == nullptr; }, 5s);
+    test::poll_until([] { return main_window() == nullptr; }, 5s);
   }
 
   // Starts an instance with `args` and waits for its main window.
@@ -193,106 +183,6 @@ inline LRESULT send_copydata(HWND w, ULONG_PTR dw, const void* data, DWORD bytes
 
 inline LRESULT send_text(HWND w, const std::wstring& text, ULONG_PTR dw = 1) {
   return send_copydata(w, dw, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
-}
-
-// --- windows of a running instance, as another program sees them
-
-inline DWORD process_of(HWND w) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  return pid;
-}
-
-// A visible top-level window of `pid` with the class (and the title, when
-// given); null when there is none.
-inline HWND visible_window_of(DWORD pid, const wchar_t* cls, const wchar_t* title = nullptr) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    const wchar_t* title;
-    HWND found;
-  } search{pid, cls, title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        wchar_t name[64] = {};
-        if (process_of(w) != s->pid || !IsWindowVisible(w) || !GetClassNameW(w, name, 64) ||
-            std::wstring_view(name) != s->cls) {
-          return TRUE;
-        }
-        if (s->title) {
-          wchar_t text[256] = {};
-          GetWindowTextW(w, text, 256);
-          if (std::wstring_view(text) != s->title) return TRUE;
-        }
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// A message box of the instance (the product's boxes are titled "Zelmora").
-inline HWND message_box_of(DWORD pid) { return visible_window_of(pid, L"#32770", L"Zelmora"); }
-
-inline HWND wait_for_message_box(DWORD pid, std::chrono::milliseconds limit = 15s) {
-  HWND box = nullptr;
-  eventually([&] { return (box = message_box_of(pid)) != nullptr; }, limit);
-  return box;
-}
-
-// The text of a message box (its static control 0xFFFF).
-inline std::wstring message_box_text(HWND box) {
-  HWND text = GetDlgItem(box, 0xFFFF);
-  if (!text) return {};
-  wchar_t buf[2048] = {};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(text, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000, &copied);
-  return std::wstring(buf, copied);
-}
-
-// Presses a button of the box as the user would; false when it has none.
-inline bool press_message_box_button(HWND box, int id = IDOK) {
-  HWND button = GetDlgItem(box, id);
-  if (!button) return false;
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  return true;
-}
-
-// --- input as the user gives it (SendInput, delivered to whoever has the
-// foreground)
-
-// Absolute mouse input at `p` over the virtual desktop; waits until the
-// system has the pointer there. Button changes carry the position too: Wine
-// feeds the X pointer's motion back as input, and a late one could move the
-// pointer between a move and a bare button event.
-inline bool mouse_input_at(POINT p, DWORD buttons = 0) {
-  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const LONGLONG vw = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const LONGLONG vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  // Rounded up, so the system's scaling back lands on exactly this pixel.
-  in.mi.dx = static_cast<LONG>(((LONGLONG{p.x} - vx) * 65536 + vw - 1) / vw);
-  in.mi.dy = static_cast<LONG>(((LONGLONG{p.y} - vy) * 65536 + vh - 1) / vh);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons;
-  SendInput(1, &in, sizeof in);
-  return eventually(
-      [p] {
-        POINT at{};
-        return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
-      },
-      5s);
-}
-
-inline void key_input(WORD key) {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = key;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof in[0]);
 }
 
 }  // namespace zm::process_test

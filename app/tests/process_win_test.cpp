@@ -33,7 +33,7 @@ TEST_F(ZelmoraProcess, SecondPlainStartShowsTheRunningInstance) {
 
   Process second(L"");
   EXPECT_EQ(second.wait(), 0u) << "the second instance must hand over and exit";
-  EXPECT_TRUE(eventually([&] { return IsWindowVisible(w) != FALSE; }, 5s));
+  EXPECT_TRUE(test::poll_until([&] { return IsWindowVisible(w) != FALSE; }, 5s));
   EXPECT_TRUE(first.running());
 }
 
@@ -55,7 +55,7 @@ TEST_F(ZelmoraProcess, PlainStartShowsTheMainWindowUnlessRegionMode) {
     Process p(L"");
     HWND w = start_instance(p);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(eventually([&] { return IsWindowVisible(w) != FALSE; }, 5s));
+    EXPECT_TRUE(test::poll_until([&] { return IsWindowVisible(w) != FALSE; }, 5s));
     quit_and_wait(w, p);
   }
   set_dword(kPrefsKey, L"area", 1);  // Region: the area window is shown instead
@@ -168,7 +168,7 @@ TEST_F(ZelmoraProcess, CloseOnlyHidesTheMainWindow) {
   Process p(L"");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(eventually([&] { return IsWindowVisible(w) != FALSE; }, 5s));
+  ASSERT_TRUE(test::poll_until([&] { return IsWindowVisible(w) != FALSE; }, 5s));
   SendMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(w));
   EXPECT_TRUE(IsWindow(w));
@@ -193,7 +193,7 @@ TEST_F(ZelmoraProcess, LeftoverTempFoldersGoAndFilesStay) {
   Process p(L"/start");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(eventually([&] { return !exists(cap) && !exists(del); }, 10s));
+  EXPECT_TRUE(test::poll_until([&] { return !exists(cap) && !exists(del); }, 10s));
   EXPECT_FALSE(exists(tmp + L"zmdel_leftover_profile")) << "the renamed profile is deleted too";
   EXPECT_TRUE(exists(file));
   EXPECT_TRUE(exists(other));
@@ -239,7 +239,7 @@ TEST_F(ZelmoraProcess, MalformedPreferencesReadAsDefaultsAndStayUntouched) {
   Process p(L"");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(eventually([&] { return IsWindowVisible(w) != FALSE; }, 5s));
+  EXPECT_TRUE(test::poll_until([&] { return IsWindowVisible(w) != FALSE; }, 5s));
   quit_and_wait(w, p);
 
   EXPECT_EQ(get_raw(kPrefsKey, L"area"), before_area);

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "process_support_win.hpp"
+#include "win_test_support.hpp"
 
 namespace zm::process_test {
 namespace {
@@ -50,85 +52,33 @@ bool key_is_held_elsewhere(Key key) {
 
 void tray_click(HWND w, UINT mouse_message) { PostMessageW(w, kTrayCallback, kTrayIconId, mouse_message); }
 
-// Whether the shell knows the program's icon: modifying an icon that is not
-// there fails. Nothing is changed (no flags).
-bool tray_icon_exists(HWND w) {
+// The shell's call about the program's icon; nothing changes (no flags).
+bool tell_shell(DWORD what, HWND w) {
   NOTIFYICONDATAW nid{};
   nid.cbSize = sizeof nid;
   nid.hWnd = w;
   nid.uID = kTrayIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+  return Shell_NotifyIconW(what, &nid) != FALSE;
 }
 
-void remove_tray_icon(HWND w) {
-  NOTIFYICONDATAW nid{};
-  nid.cbSize = sizeof nid;
-  nid.hWnd = w;
-  nid.uID = kTrayIconId;
-  Shell_NotifyIconW(NIM_DELETE, &nid);
-}
+// Whether the shell knows the program's icon: modifying an icon that is not
+// there fails.
+bool tray_icon_exists(HWND w) { return tell_shell(NIM_MODIFY, w); }
+void remove_tray_icon(HWND w) { tell_shell(NIM_DELETE, w); }
 
 // --- windows of the program under test
 
-struct Found {
-  const wchar_t* cls;    // null: any class
-  const wchar_t* title;  // null: any title
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK collect(HWND w, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  if (!IsWindowVisible(w)) return TRUE;
-  wchar_t text[256] = {};
-  if (f->cls) {
-    GetClassNameW(w, text, 256);
-    if (std::wstring_view(text) != f->cls) return TRUE;
-  }
-  if (f->title) {
-    GetWindowTextW(w, text, 256);
-    if (std::wstring_view(text) != f->title) return TRUE;
-  }
-  f->windows.push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> visible_windows(const wchar_t* cls, const wchar_t* title) {
-  Found f{cls, title, {}};
-  EnumWindows(collect, reinterpret_cast<LPARAM>(&f));
-  return f.windows;
-}
+using test::visible_windows;
 
 HWND wait_for_visible(const wchar_t* cls, const wchar_t* title, std::chrono::milliseconds limit = 15s) {
-  HWND found = nullptr;
-  eventually(
-      [&] {
-        const auto all = visible_windows(cls, title);
-        found = all.empty() ? nullptr : all.front();
-        return found != nullptr;
-      },
-      limit);
-  return found;
+  return test::wait_for_window(cls, title, 0, limit);
 }
 
-std::wstring text_of(HWND w) {
-  wchar_t buf[1024] = {};
-  GetWindowTextW(w, buf, 1024);
-  return buf;
-}
+std::wstring box_text(HWND box) { return test::message_box_text(box); }
 
-// The text of a message box (its static has the identifier 0xFFFF).
-std::wstring box_text(HWND box) { return text_of(GetDlgItem(box, 0xFFFF)); }
+void click(HWND dialog, int id) { ASSERT_TRUE(test::press_button(dialog, id)) << "no button " << id; }
 
-void click(HWND dialog, int id) {
-  HWND button = GetDlgItem(dialog, id);
-  ASSERT_NE(button, nullptr) << "no button " << id;
-  PostMessageW(button, BM_CLICK, 0, 0);
-}
-
-void press(HWND w, UINT vk) {
-  PostMessageW(w, WM_KEYDOWN, vk, 1);
-  PostMessageW(w, WM_KEYUP, vk, 0xC0000001);
-}
+void press(HWND w, UINT vk) { test::post_key(w, vk); }
 
 std::string shown(const std::optional<std::wstring>& text) {
   if (!text) return "nothing";
@@ -169,7 +119,7 @@ class TrayProcess : public ZelmoraProcess {
       for (int i = 0; i < static_cast<int>(item); ++i) press(menu, VK_DOWN);
     }
     press(menu, VK_RETURN);
-    ASSERT_TRUE(eventually([] { return visible_windows(L"#32768", nullptr).empty(); }, 5s)) << "the menu stays";
+    ASSERT_TRUE(test::poll_until([] { return visible_windows(L"#32768", nullptr).empty(); }, 5s)) << "the menu stays";
   }
 
   static HWND wait_for_box() { return wait_for_visible(L"#32770", L"Zelmora"); }
@@ -203,7 +153,7 @@ TEST_F(TrayProcess, TheStoredHotkeyIsTheOneHeldWhileTheProgramRuns) {
     Process p(L"/start");
     HWND w = start_instance(p);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(eventually([&] { return key_is_held_elsewhere(c.held); })) << "the program never took its key";
+    EXPECT_TRUE(test::poll_until([&] { return key_is_held_elsewhere(c.held); })) << "the program never took its key";
     EXPECT_TRUE(key_is_free(c.free)) << "the program took another key";
     EXPECT_EQ(visible_windows(L"#32770", L"Zelmora").size(), 0u) << "no complaint when the key is free";
     quit_and_wait(w, p);
@@ -220,7 +170,7 @@ TEST_F(TrayProcess, AKeyHeldByAnotherProgramIsReportedAndTheProgramLivesOn) {
   ASSERT_NE(box, nullptr) << "no message about the taken key";
   EXPECT_EQ(box_text(box), L"An unknown program is using the shortcut key.\n\nPlease change the shortcut key.");
   click(box, IDOK);
-  EXPECT_TRUE(eventually([&] { return !IsWindow(box); }, 5s));
+  EXPECT_TRUE(test::poll_until([&] { return !IsWindow(box); }, 5s));
   UnregisterHotKey(nullptr, kTestHotkeyId);
 
   EXPECT_TRUE(p.running());
@@ -235,7 +185,7 @@ TEST_F(TrayProcess, TheIconIsThereAndComesBackWhenTheShellRestarts) {
   Process p(L"/start");
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(eventually([&] { return tray_icon_exists(w); })) << "no icon after start-up";
+  EXPECT_TRUE(test::poll_until([&] { return tray_icon_exists(w); })) << "no icon after start-up";
 
   // What a restarted shell looks like to the program: its icon is gone and
   // the broadcast arrives.
@@ -243,7 +193,7 @@ TEST_F(TrayProcess, TheIconIsThereAndComesBackWhenTheShellRestarts) {
   ASSERT_FALSE(tray_icon_exists(w));
   const UINT taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
   PostMessageW(w, taskbar_created, 0, 0);
-  EXPECT_TRUE(eventually([&] { return tray_icon_exists(w); }, 5s)) << "the icon was not added again";
+  EXPECT_TRUE(test::poll_until([&] { return tray_icon_exists(w); }, 5s)) << "the icon was not added again";
 
   // Quitting takes it away.
   quit_and_wait(w, p);
@@ -256,7 +206,7 @@ TEST_F(TrayProcess, ALeftClickOnTheIconShowsTheMainWindow) {
   ASSERT_NE(w, nullptr);
   ASSERT_FALSE(IsWindowVisible(w));
   tray_click(w, WM_LBUTTONUP);
-  EXPECT_TRUE(eventually([&] { return IsWindowVisible(w) != FALSE; }, 5s));
+  EXPECT_TRUE(test::poll_until([&] { return IsWindowVisible(w) != FALSE; }, 5s));
   quit_and_wait(w, p);
 }
 
@@ -269,7 +219,7 @@ TEST_F(TrayProcess, QuitFromTheMenuAsksFirst) {
   HWND menu = open_tray_menu(w);
   ASSERT_NE(menu, nullptr) << "no tray menu on a right click";
   press(menu, VK_ESCAPE);
-  ASSERT_TRUE(eventually([] { return visible_windows(L"#32768", nullptr).empty(); }, 5s));
+  ASSERT_TRUE(test::poll_until([] { return visible_windows(L"#32768", nullptr).empty(); }, 5s));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(visible_windows(L"#32770", L"Zelmora").empty());
 
@@ -282,7 +232,7 @@ TEST_F(TrayProcess, QuitFromTheMenuAsksFirst) {
   EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(box, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON, BS_DEFPUSHBUTTON)
       << "No is the default";
   click(box, IDNO);
-  EXPECT_TRUE(eventually([&] { return !IsWindow(box); }, 5s));
+  EXPECT_TRUE(test::poll_until([&] { return !IsWindow(box); }, 5s));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(p.running());
   EXPECT_TRUE(answers(w));
@@ -320,6 +270,27 @@ class SetFolderProcess : public TrayProcess {
 
   static HWND wait_for_picker() { return wait_for_visible(L"#32770", L"Select folder"); }
 
+  // Chooses Set Folder from the tray menu and types `name` into the picker's
+  // name box; the picker must take it and close.
+  static void pick_in_picker(HWND w, const std::wstring& name) {
+    choose(w, TrayItem::SetFolder);
+    HWND picker = wait_for_picker();
+    ASSERT_NE(picker, nullptr) << "no folder picker";
+    HWND edit = edit_of(picker);
+    ASSERT_NE(edit, nullptr) << "no name box in the picker";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    press(edit, VK_RETURN);
+    EXPECT_TRUE(test::poll_until([&] { return !IsWindow(picker); }, 10s)) << "the picker stays open";
+  }
+
+  // The save folder is stored as `want` (soon).
+  static ::testing::AssertionResult stores_path(const std::wstring& want) {
+    if (test::poll_until([&] { return get_string(kPrefsKey, L"path") == want; }, 5s)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "stored: " << shown(get_string(kPrefsKey, L"path"));
+  }
+
   static HWND edit_of(HWND dialog) {
     // The picker's name box: the first edit control that takes text.
     HWND edit = nullptr;
@@ -354,16 +325,8 @@ TEST_F(SetFolderProcess, TheChosenFolderBecomesTheSaveFolder) {
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
 
-  choose(w, TrayItem::SetFolder);
-  HWND picker = wait_for_picker();
-  ASSERT_NE(picker, nullptr) << "no folder picker";
-  HWND edit = edit_of(picker);
-  ASSERT_NE(edit, nullptr) << "no name box in the picker";
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(second_.c_str()));
-  press(edit, VK_RETURN);
-  EXPECT_TRUE(eventually([&] { return !IsWindow(picker); }, 10s)) << "the picker stays open";
-  EXPECT_TRUE(eventually([&] { return get_string(kPrefsKey, L"path") == second_; }, 5s))
-      << "stored: " << shown(get_string(kPrefsKey, L"path"));
+  ASSERT_NO_FATAL_FAILURE(pick_in_picker(w, second_));
+  EXPECT_TRUE(stores_path(second_));
   quit_and_wait(w, p);
 }
 
@@ -389,16 +352,8 @@ TEST_F(SetFolderProcess, ThePickerOpensOnTheSaveFolderOrElseOnTheDesktop) {
     Process p(L"/start");
     HWND w = start_instance(p);
     ASSERT_NE(w, nullptr);
-    choose(w, TrayItem::SetFolder);
-    HWND picker = wait_for_picker();
-    ASSERT_NE(picker, nullptr) << "no folder picker";
-    HWND edit = edit_of(picker);
-    ASSERT_NE(edit, nullptr) << "no name box in the picker";
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"zm_picked_on_desktop"));
-    press(edit, VK_RETURN);
-    EXPECT_TRUE(eventually([&] { return !IsWindow(picker); }, 10s)) << "the picker stays open";
-    EXPECT_TRUE(eventually([&] { return get_string(kPrefsKey, L"path") == c.picked; }, 5s))
-        << "stored: " << shown(get_string(kPrefsKey, L"path"));
+    ASSERT_NO_FATAL_FAILURE(pick_in_picker(w, L"zm_picked_on_desktop"));
+    EXPECT_TRUE(stores_path(c.picked));
     quit_and_wait(w, p);
   }
   RemoveDirectoryW(in_first.c_str());
@@ -421,7 +376,7 @@ TEST_F(SetFolderProcess, CancelKeepsTheFolderAndASecondPickerNeverOpens) {
   EXPECT_EQ(visible_windows(L"#32770", L"Select folder").size(), 1u);
 
   click(picker, IDCANCEL);
-  EXPECT_TRUE(eventually([&] { return !IsWindow(picker); }, 10s));
+  EXPECT_TRUE(test::poll_until([&] { return !IsWindow(picker); }, 10s));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(get_string(kPrefsKey, L"path"), first_);
   EXPECT_TRUE(visible_windows(L"#32770", L"Zelmora").empty()) << "cancelling is not a failure";
@@ -431,7 +386,7 @@ TEST_F(SetFolderProcess, CancelKeepsTheFolderAndASecondPickerNeverOpens) {
   picker = wait_for_picker();
   ASSERT_NE(picker, nullptr) << "the picker did not open after the first one closed";
   click(picker, IDCANCEL);
-  EXPECT_TRUE(eventually([&] { return !IsWindow(picker); }, 10s));
+  EXPECT_TRUE(test::poll_until([&] { return !IsWindow(picker); }, 10s));
   EXPECT_EQ(get_string(kPrefsKey, L"path"), first_);
   quit_and_wait(w, p);
 }
@@ -449,7 +404,7 @@ TEST_F(TrayProcess, OpenFolderMakesAMissingFolderAndOpensItWhole) {
   HWND w = start_instance(p);
   ASSERT_NE(w, nullptr);
   choose(w, TrayItem::OpenFolder);
-  EXPECT_TRUE(eventually([&] { return exists(folder); }, 5s)) << "the folder was not made";
+  EXPECT_TRUE(test::poll_until([&] { return exists(folder); }, 5s)) << "the folder was not made";
   HWND explorer = wait_for_visible(nullptr, L"shots, 2024", 20s);
   EXPECT_NE(explorer, nullptr) << "no Explorer window on the whole folder";
   EXPECT_TRUE(visible_windows(nullptr, L"shots").empty()) << "Explorer got the folder cut at the comma";

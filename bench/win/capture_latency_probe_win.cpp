@@ -22,7 +22,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +29,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "grab/capture.hpp"
@@ -38,140 +37,20 @@
 #include "output/file_system_win.hpp"
 #include "output/naming.hpp"
 #include "output/wic_win.hpp"
-#include "overlay/drag.hpp"
+#include "probe_support_win.hpp"
 #include "win/handles_win.hpp"
 #include "win/wide.hpp"
+#include "win_test_support.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using zm::probe::Clock;
+using zm::probe::kPlain;
+using zm::probe::ms_between;
+using zm::test::pump_for;
 
 constexpr wchar_t kPrefsKey[] = L"Software\\Dunmerenet\\Zelmora";
-constexpr COLORREF kPlain = RGB(200, 150, 100);
-bool g_striped = false;
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  // Nearest rank.
-  const std::size_t rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(v.size()) + 0.999999);
-  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void print_row(const char* what, const std::vector<double>& v, const char* unit) {
-  if (v.empty()) {
-    std::printf("%-48s no figures\n", what);
-    return;
-  }
-  std::printf("%-48s median %8.2f %s  p90 %8.2f  (min %.2f, max %.2f, n %zu)\n", what, median(v), unit,
-              percentile(v, 90), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
-              v.size());
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-void pump_for(std::chrono::milliseconds how_long) {
-  const auto end = Clock::now() + how_long;
-  while (Clock::now() < end) {
-    pump();
-    Sleep(5);
-  }
-}
-
-COLORREF screen_pixel(int x, int y) {
-  const zm::ScreenDc screen;
-  return GetPixel(screen.get(), x, y);
-}
-
-bool pump_until_pixel(COLORREF want, int x, int y) {
-  for (int i = 0; i < 500; ++i) {
-    pump();
-    if (screen_pixel(x, y) == want) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
-void key(WORD vk) {
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof in[0]);
-}
-
-void mouse(int x, int y, DWORD buttons = 0) {
-  const zm::Rect screen = zm::virtual_screen_rect();
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>(((std::int64_t{x} - screen.left) * 65536 + screen.width() - 1) / screen.width());
-  in.mi.dy = static_cast<LONG>(((std::int64_t{y} - screen.top) * 65536 + screen.height() - 1) / screen.height());
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons;
-  SendInput(1, &in, sizeof in);
-  Sleep(60);
-}
-
-// ---------------------------------------------------------------- the background
-
-LRESULT CALLBACK background_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_ERASEBKGND) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    HDC dc = reinterpret_cast<HDC>(wparam);
-    if (!g_striped) {
-      HBRUSH brush = CreateSolidBrush(kPlain);
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
-      return 1;
-    }
-    // Stripes of many colours, so a screenshot shows dim and bright apart.
-    const int stripe = 40;
-    for (int x = 0; x < r.right; x += stripe) {
-      const int k = x / stripe;
-      HBRUSH brush = CreateSolidBrush(RGB((k * 67) % 256, (k * 131 + 80) % 256, (k * 29 + 160) % 256));
-      const RECT band{x, 0, x + stripe, r.bottom};
-      FillRect(dc, &band, brush);
-      DeleteObject(brush);
-    }
-    return 1;
-  }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
-// Shown without activation: Wine, without a window manager, otherwise waits
-// two seconds on its destruction.
-zm::UniqueWindow show_window(const wchar_t* cls, const zm::Rect& at, DWORD ex_style = WS_EX_TOOLWINDOW) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = background_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = cls;
-  RegisterClassW(&wc);
-  zm::UniqueWindow window(CreateWindowExW(ex_style, cls, L"probe", WS_POPUP, at.left, at.top,
-                                          static_cast<int>(at.width()), static_cast<int>(at.height()), nullptr,
-                                          nullptr, wc.hInstance, nullptr));
-  if (window) {
-    ShowWindow(window.get(), SW_SHOWNOACTIVATE);
-    UpdateWindow(window.get());
-  }
-  return window;
-}
 
 // ---------------------------------------------------------------- the instance
 
@@ -235,21 +114,27 @@ class Instance {
            result == TRUE;
   }
 
-  // Wine 8 leaves PrivateUsage at 0; PagefileUsage is its nearest figure.
-  std::uint64_t memory() const {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(process_.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof counters)) {
-      return 0;
-    }
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-  }
-
  private:
   zm::UniqueHandle process_;
   HWND window_ = nullptr;
 };
+
+// The background over the whole screen, drawn, and the instance's
+// preferences pointed at a new folder for its files (no pointer in the
+// pictures, no sound).
+struct Stage {
+  zm::UniqueWindow background;
+  std::wstring folder;
+};
+
+Stage set_the_stage(bool striped, const wchar_t* folder_name) {
+  Stage stage{zm::probe::show_background(striped), temp_folder(folder_name)};
+  pump_for(300ms);
+  set_string(L"path", stage.folder);
+  set_dword(L"mouse", 0);
+  set_dword(L"sound", 1);
+  return stage;
+}
 
 // The PNG is complete once its last chunk, IEND, is on disk.
 bool png_complete(const std::wstring& path) {
@@ -290,36 +175,20 @@ PngFigures measure_png(int runs, const std::wstring& folder) {
   for (int i = 0; i <= runs; ++i) {  // the first run is not counted: it learns about duplication
     DeleteFileW(file.c_str());
     pump_for(100ms);
-    std::atomic<bool> done{false};
-    std::uint64_t peak = 0;
-    const std::uint64_t idle = zelmora.memory();
-    std::thread sampler([&] {
-      while (!done) {
-        peak = std::max(peak, zelmora.memory());
-        Sleep(1);
-      }
+    Clock::time_point t0;
+    std::optional<Clock::time_point> t1;
+    const zm::probe::MemoryPeak memory = zm::probe::memory_during(zelmora.process(), [&] {
+      t0 = Clock::now();
+      if (zelmora.capture()) t1 = zm::probe::moment_when([&] { return png_complete(file); });
     });
-    const auto t0 = Clock::now();
-    bool ok = zelmora.capture();
-    auto t1 = t0;
-    while (ok) {
-      if (png_complete(file)) {
-        t1 = Clock::now();
-        break;
-      }
-      if (ms_between(t0, Clock::now()) > 20000) ok = false;
-      Sleep(1);
-    }
-    done = true;
-    sampler.join();
     if (i == 0) continue;
-    if (!ok) {
+    if (!t1) {
       ++f.failures;
       continue;
     }
-    f.latency_ms.push_back(ms_between(t0, t1));
-    f.idle_mib.push_back(static_cast<double>(idle) / (1024.0 * 1024.0));
-    f.extra_mib.push_back((static_cast<double>(peak) - static_cast<double>(idle)) / (1024.0 * 1024.0));
+    f.latency_ms.push_back(ms_between(t0, *t1));
+    f.idle_mib.push_back(memory.before_mib());
+    f.extra_mib.push_back(memory.extra_mib());
   }
   DeleteFileW(file.c_str());
   return f;
@@ -330,33 +199,10 @@ struct SplitFigures {
   std::vector<double> capture_mib, encode_mib;  // peak - before, this process
 };
 
-std::uint64_t own_memory() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof counters)) {
-    return 0;
-  }
-  return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-}
-
 // Peak of this process's memory above its value at the start, while `step` runs.
 template <typename Step>
 double peak_mib_during(Step&& step) {
-  std::atomic<bool> done{false};
-  const std::uint64_t before = own_memory();
-  std::uint64_t peak = before;
-  std::thread sampler([&] {
-    while (!done) {
-      peak = std::max(peak, own_memory());
-      Sleep(1);
-    }
-  });
-  step();
-  done = true;
-  sampler.join();
-  peak = std::max(peak, own_memory());
-  return (static_cast<double>(peak) - static_cast<double>(before)) / (1024.0 * 1024.0);
+  return zm::probe::memory_during(GetCurrentProcess(), std::forward<Step>(step)).extra_mib();
 }
 
 SplitFigures measure_split(int runs, const std::wstring& folder) {
@@ -401,34 +247,25 @@ std::vector<double> measure_drag(int runs, int& failures) {
     failures += runs;
     return shown;
   }
-  const zm::Rect screen = zm::virtual_screen_rect();
-  const int x = static_cast<int>(screen.left + screen.width() / 2);
-  const int y = static_cast<int>(screen.top + screen.height() / 2);
-  const COLORREF dimmed =
-      RGB(zm::dim_byte(GetRValue(kPlain)), zm::dim_byte(GetGValue(kPlain)), zm::dim_byte(GetBValue(kPlain)));
+  const zm::Point centre = zm::probe::screen_centre();
+  const COLORREF dimmed = zm::probe::dimmed(kPlain);
   for (int i = 0; i <= runs; ++i) {
-    if (!pump_until_pixel(kPlain, x, y)) {
+    if (!zm::probe::wait_for_colour(kPlain, centre)) {
       ++failures;
       continue;
     }
     const auto t0 = Clock::now();
-    bool ok = zelmora.capture();
-    auto t1 = t0;
-    while (ok) {
-      if (screen_pixel(x, y) == dimmed) {
-        t1 = Clock::now();
-        break;
-      }
-      if (ms_between(t0, Clock::now()) > 20000) ok = false;
-      Sleep(1);
+    std::optional<Clock::time_point> t1;
+    if (zelmora.capture()) {
+      t1 = zm::probe::moment_when([&] { return zm::test::screen_pixel(centre.x, centre.y) == dimmed; });
     }
-    key(VK_ESCAPE);
+    zm::test::key_input(VK_ESCAPE);
     // The overlay goes (Wine waits two seconds on hiding it) and the
     // background repaints before the next run freezes the screen.
     for (int k = 0; k < 1000 && FindWindowW(L"ZelmoraDrag", nullptr); ++k) pump_for(10ms);
     if (i == 0) continue;
-    if (ok) {
-      shown.push_back(ms_between(t0, t1));
+    if (t1) {
+      shown.push_back(ms_between(t0, *t1));
     } else {
       ++failures;
     }
@@ -439,14 +276,7 @@ std::vector<double> measure_drag(int runs, int& failures) {
 // ---------------------------------------------------------------- scenes for screenshots
 
 int scene(const std::string& which, int seconds) {
-  g_striped = true;
-  const zm::Rect screen = zm::virtual_screen_rect();
-  const zm::UniqueWindow background = show_window(L"ZmLatencyBackground", screen);
-  pump_for(300ms);
-  const std::wstring folder = temp_folder(L"zm-scene");
-  set_string(L"path", folder);
-  set_dword(L"mouse", 0);
-  set_dword(L"sound", 1);
+  const Stage stage = set_the_stage(true, L"zm-scene");
   set_dword(L"saveto", 0);
 
   zm::UniqueWindow dialog;
@@ -475,10 +305,10 @@ int scene(const std::string& which, int seconds) {
     zelmora.capture();
     for (int i = 0; i < 500 && !FindWindowW(L"ZelmoraDrag", nullptr); ++i) pump_for(10ms);
     pump_for(300ms);
-    mouse(300, 200);
-    mouse(300, 200, MOUSEEVENTF_LEFTDOWN);
-    mouse(600, 400);
-    mouse(800, 520);
+    zm::test::mouse_input_at({300, 200});
+    zm::test::mouse_input_at({300, 200}, MOUSEEVENTF_LEFTDOWN);
+    zm::test::mouse_input_at({600, 400});
+    zm::test::mouse_input_at({800, 520});
   } else if (which == "box") {
     zelmora.capture();
   }
@@ -486,8 +316,8 @@ int scene(const std::string& which, int seconds) {
   std::fflush(stdout);
   pump_for(std::chrono::seconds(seconds));
   if (which == "drag") {
-    key(VK_ESCAPE);
-    mouse(800, 520, MOUSEEVENTF_LEFTUP);
+    zm::test::key_input(VK_ESCAPE);
+    zm::test::mouse_input_at({800, 520}, MOUSEEVENTF_LEFTUP);
   }
   return 0;
 }
@@ -499,35 +329,29 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   timeBeginPeriod(1);
 
-  const zm::Rect screen = zm::virtual_screen_rect();
-  const zm::UniqueWindow background = show_window(L"ZmLatencyBackground", screen);
-  pump_for(300ms);
-  const std::wstring folder = temp_folder(L"zm-latency");
-  set_string(L"path", folder);
-  set_dword(L"mouse", 0);
-  set_dword(L"sound", 1);
-
-  const PngFigures png = measure_png(runs, folder);
-  const SplitFigures split = measure_split(runs, folder);
+  const Stage stage = set_the_stage(false, L"zm-latency");
+  const PngFigures png = measure_png(runs, stage.folder);
+  const SplitFigures split = measure_split(runs, stage.folder);
   int drag_failures = 0;
   const std::vector<double> drag = measure_drag(runs, drag_failures);
   timeEndPeriod(1);
 
-  const double screen_mib = static_cast<double>(screen.width()) * static_cast<double>(screen.height()) * 4 /
-                            (1024.0 * 1024.0);
+  const zm::Rect screen = zm::virtual_screen_rect();
+  const double screen_mib = zm::probe::mib(static_cast<double>(screen.width()) * static_cast<double>(screen.height()) * 4);
   std::printf("screen %lldx%lld (%.2f MiB as 32-bit pixels), %d runs after one unmeasured\n",
               static_cast<long long>(screen.width()), static_cast<long long>(screen.height()), screen_mib, runs);
-  print_row("PNG: command -> Z-001.png complete", png.latency_ms, "ms");
-  print_row("  in this process: capture_once", split.capture_ms, "ms");
-  print_row("  in this process: PNG encoding (WIC)", split.encode_ms, "ms");
-  print_row("  in this process: writing into the folder", split.write_ms, "ms");
-  print_row("drag: command -> dimmed screen seen", drag, "ms");
-  print_row("memory (PagefileUsage): idle", png.idle_mib, "MiB");
-  print_row("memory (PagefileUsage): peak - idle during PNG", png.extra_mib, "MiB");
-  print_row("  in this process: capture_once, peak - before", split.capture_mib, "MiB");
-  print_row("  in this process: PNG encoding, peak - before", split.encode_mib, "MiB");
+  zm::probe::print_row("PNG: command -> Z-001.png complete", png.latency_ms, "ms");
+  zm::probe::print_row("  in this process: capture_once", split.capture_ms, "ms");
+  zm::probe::print_row("  in this process: PNG encoding (WIC)", split.encode_ms, "ms");
+  zm::probe::print_row("  in this process: writing into the folder", split.write_ms, "ms");
+  zm::probe::print_row("drag: command -> dimmed screen seen", drag, "ms");
+  zm::probe::print_row("memory (PagefileUsage): idle", png.idle_mib, "MiB");
+  zm::probe::print_row("memory (PagefileUsage): peak - idle during PNG", png.extra_mib, "MiB");
+  zm::probe::print_row("  in this process: capture_once, peak - before", split.capture_mib, "MiB");
+  zm::probe::print_row("  in this process: PNG encoding, peak - before", split.encode_mib, "MiB");
   std::printf("%-48s %8.2f MiB\n", "memory goal (3 x screen)", 3 * screen_mib);
-  std::printf("machine-readable: png_median_ms=%.3f drag_median_ms=%.3f\n", median(png.latency_ms), median(drag));
+  std::printf("machine-readable: png_median_ms=%.3f drag_median_ms=%.3f\n", zm::probe::median(png.latency_ms),
+              zm::probe::median(drag));
   std::printf("failures: %d\n", png.failures + drag_failures);
   return png.failures + drag_failures ? 1 : 0;
 }

@@ -48,12 +48,19 @@ std::optional<PointerShape> current_pointer() {
   return shape;
 }
 
-bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> dest) {
+namespace {
+
+// Reads `rect` into a DIB of its own and hands its pixels to `take` (width *
+// height * 4 bytes) while the DIB still lives. The caller's buffer is
+// reached only after the blit: a display driver may hold large transfer
+// buffers of its own during the blit (Wine's holds about two screens), and
+// the caller's buffer need not exist at that moment.
+template <typename Take>
+bool read_screen(const Rect& rect, bool draw_pointer, Take take) {
   const std::int64_t w = rect.width();
   const std::int64_t h = rect.height();
   if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
   const auto bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  if (dest.size() != bytes) return false;
 
   const ScreenDc screen;
   if (!screen) return false;
@@ -85,19 +92,33 @@ bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> 
     }
   }
   GdiFlush();
-  std::memcpy(dest.data(), dib->bits, bytes);
-  return true;
+  return take(std::span<const std::uint8_t>(dib->bits, bytes));
+}
+
+}  // namespace
+
+bool grab_gdi_into(const Rect& rect, bool draw_pointer, std::span<std::uint8_t> dest) {
+  const std::int64_t w = rect.width();
+  const std::int64_t h = rect.height();
+  if (w <= 0 || h <= 0 || dest.size() / 4 / static_cast<std::uint64_t>(w) != static_cast<std::uint64_t>(h)) {
+    return false;
+  }
+  return read_screen(rect, draw_pointer, [&](std::span<const std::uint8_t> pixels) {
+    if (dest.size() != pixels.size()) return false;
+    std::memcpy(dest.data(), pixels.data(), pixels.size());
+    return true;
+  });
 }
 
 std::optional<Image> grab_gdi(const Rect& rect, bool draw_pointer) {
-  const std::int64_t w = rect.width();
-  const std::int64_t h = rect.height();
-  if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
-  Image image;
-  image.width = static_cast<std::uint32_t>(w);
-  image.height = static_cast<std::uint32_t>(h);
-  image.pixels.resize(image.stride() * image.height);
-  if (!grab_gdi_into(rect, draw_pointer, image.pixels)) return std::nullopt;
+  std::optional<Image> image;
+  read_screen(rect, draw_pointer, [&](std::span<const std::uint8_t> pixels) {
+    image.emplace();
+    image->width = static_cast<std::uint32_t>(rect.width());
+    image->height = static_cast<std::uint32_t>(rect.height());
+    image->pixels.assign(pixels.begin(), pixels.end());
+    return true;
+  });
   return image;
 }
 

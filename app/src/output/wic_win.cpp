@@ -7,6 +7,8 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <climits>
 #include <utility>
 
@@ -69,7 +71,7 @@ HRESULT write_jpeg_quality(IPropertyBag2& options, std::uint32_t quality_percent
   return options.Write(1, &option, &value);
 }
 
-HRESULT write_gif_frame(IWICImagingFactory& factory, IWICBitmap& source, IWICBitmapFrameEncode& frame,
+HRESULT write_gif_frame(IWICImagingFactory& factory, IWICBitmapSource& source, IWICBitmapFrameEncode& frame,
                         WICRect& whole) {
   ComPtr<IWICPalette> palette;
   HRESULT hr = require(factory.CreatePalette(palette.put()), palette);
@@ -108,12 +110,90 @@ std::expected<Bytes, ErrorText> read_all(IStream& stream) {
   return bytes;
 }
 
+// The picture as WIC reads it, straight from the Image's own buffer.
+// CreateBitmapFromMemory would copy the whole picture first, one more screen
+// of memory for every capture; the encoders only ever read rows through
+// CopyPixels, which this answers from the buffer itself. The Image outlives
+// the encoding (the object is released before encode_in_apartment returns).
+class PixelSource final : public IWICBitmapSource {
+ public:
+  explicit PixelSource(const Image& image) : image_(image) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
+      *out = static_cast<IWICBitmapSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
+    if (!width || !height) return E_INVALIDARG;
+    *width = image_.width;
+    *height = image_.height;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
+    if (!format) return E_INVALIDARG;
+    // The fourth byte of a capture is not an alpha value.
+    *format = GUID_WICPixelFormat32bppBGR;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
+    if (!x || !y) return E_INVALIDARG;
+    *x = 96.0;
+    *y = 96.0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return WINCODEC_ERR_PALETTEUNAVAILABLE; }
+  HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+    if (!buffer) return E_INVALIDARG;
+    const WICRect whole{0, 0, static_cast<INT>(image_.width), static_cast<INT>(image_.height)};
+    const WICRect r = rect ? *rect : whole;
+    if (r.X < 0 || r.Y < 0 || r.Width < 0 || r.Height < 0 || r.X > whole.Width - r.Width ||
+        r.Y > whole.Height - r.Height) {
+      return E_INVALIDARG;
+    }
+    if (r.Width == 0 || r.Height == 0) return S_OK;
+    const std::size_t row = static_cast<std::size_t>(r.Width) * 4;
+    if (stride < row) return E_INVALIDARG;
+    // The last row needs only its own bytes, not a whole stride.
+    const std::size_t needed = static_cast<std::size_t>(stride) * (static_cast<std::size_t>(r.Height) - 1) + row;
+    if (size < needed) return E_INVALIDARG;
+    const std::uint8_t* source = image_.pixels.data() + static_cast<std::size_t>(r.Y) * image_.stride() +
+                                 static_cast<std::size_t>(r.X) * 4;
+    for (INT y = 0; y < r.Height; ++y) {
+      std::memcpy(buffer + static_cast<std::size_t>(y) * stride, source + static_cast<std::size_t>(y) * image_.stride(),
+                  row);
+    }
+    return S_OK;
+  }
+
+ private:
+  ~PixelSource() = default;
+
+  const Image& image_;
+  std::atomic<ULONG> references_{1};
+};
+
 // Everything that holds interfaces lives in here, so that all of them are
 // released before the caller leaves the apartment.
 std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicFormat format,
                                                     std::uint32_t quality_percent,
                                                     const EncoderOptionsProbe& probe) {
-  if (image.pixels.size() > UINT_MAX || image.width > INT_MAX / 4 || image.height > INT_MAX) {
+  // The encoders trust the source's size: a buffer shorter than the
+  // picture would be read past its end.
+  if (image.empty() || image.width > INT_MAX / 4 || image.height > INT_MAX ||
+      image.pixels.size() / image.stride() < image.height) {
     return system_failure(static_cast<DWORD>(E_INVALIDARG));
   }
   // A description left behind by an earlier failure on this thread must not
@@ -125,14 +205,7 @@ std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicForma
                        factory);
   if (FAILED(hr)) return failure(hr);
 
-  // The bitmap only borrows the pixels; WIC never writes through it here.
-  ComPtr<IWICBitmap> source;
-  hr = require(factory->CreateBitmapFromMemory(image.width, image.height, GUID_WICPixelFormat32bppBGR,
-                                               static_cast<UINT>(image.stride()),
-                                               static_cast<UINT>(image.pixels.size()),
-                                               const_cast<BYTE*>(image.pixels.data()), source.put()),
-               source);
-  if (FAILED(hr)) return failure(hr);
+  const ComPtr<IWICBitmapSource> source(new PixelSource(image));
 
   ComPtr<IStream> stream;
   *stream.put() = SHCreateMemStream(nullptr, 0);

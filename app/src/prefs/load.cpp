@@ -26,9 +26,6 @@ std::uint32_t read_one_of(PrefStore& store, std::string_view name, const std::ui
   return v && std::ranges::find(allowed, *v) != std::end(allowed) ? *v : fallback;
 }
 
-constexpr std::uint32_t kRecordLimits[] = {0, 30, 60, 120, 240};
-constexpr std::uint32_t kAnimFps[] = {10, 15, 20};
-
 // Reset deletes exactly these, in this order.
 constexpr std::array<std::string_view, 12> kResetValues = {
     "sound", "mouse", "autocopy", "record_limit", "anim_fps", "mouse_rec",

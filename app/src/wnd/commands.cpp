@@ -64,6 +64,14 @@ bool toggle(bool& flag, PrefStore& store, std::string_view name) {
   return true;
 }
 
+// The choice is kept for this run and stored for the next.
+template <typename T>
+bool choose(T& field, T value, PrefStore& store, std::string_view name) {
+  field = value;
+  store.write_dword(kPrefsKey, name, static_cast<std::uint32_t>(value));
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t command_to_menu_id(const Command& command) {
@@ -74,8 +82,8 @@ std::uint32_t command_to_menu_id(const Command& command) {
           [](const cmd::Sound& c) { return id_in(kSoundBase, kSoundChoices, c.timing); },
           [](const cmd::ToggleMouse&) { return kToggleMouseId; },
           [](const cmd::ToggleAutocopy&) { return kToggleAutocopyId; },
-          [](const cmd::RecordLimit& c) { return id_in(kRecordLimitBase, kRecordLimitChoices, c.minutes); },
-          [](const cmd::AnimationRate& c) { return id_in(kAnimationRateBase, kAnimationRateChoices, c.fps); },
+          [](const cmd::RecordLimit& c) { return id_in(kRecordLimitBase, kRecordLimits, c.minutes); },
+          [](const cmd::AnimationRate& c) { return id_in(kAnimationRateBase, kAnimFps, c.fps); },
           [](const cmd::AreaColour& c) { return id_in(kAreaColourBase, kAreaColors, c.rgb); },
           [](const cmd::ToggleMouseInRecordings&) { return kToggleMouseInRecordingsId; },
           [](const cmd::ToggleAudio&) { return kToggleAudioId; },
@@ -125,14 +133,14 @@ std::optional<Command> menu_id_to_command(std::uint32_t id) {
   if (const auto i = position(id, kFileNamingBase, kFileNamingCount)) {
     return cmd::FileNaming{static_cast<FileNaming>(*i)};
   }
-  if (const auto i = position(id, kRecordLimitBase, kRecordLimitChoices.size())) {
-    return cmd::RecordLimit{kRecordLimitChoices[*i]};
+  if (const auto i = position(id, kRecordLimitBase, std::size(kRecordLimits))) {
+    return cmd::RecordLimit{kRecordLimits[*i]};
   }
   if (const auto i = position(id, kColourFormatBase + 1, kColourFormatCount)) {
     return cmd::ColourFormat{static_cast<std::uint32_t>(*i) + 1};
   }
-  if (const auto i = position(id, kAnimationRateBase, kAnimationRateChoices.size())) {
-    return cmd::AnimationRate{kAnimationRateChoices[*i]};
+  if (const auto i = position(id, kAnimationRateBase, std::size(kAnimFps))) {
+    return cmd::AnimationRate{kAnimFps[*i]};
   }
   if (const auto i = position(id, kAreaColourBase, std::size(kAreaColors))) return cmd::AreaColour{kAreaColors[*i]};
   if (const auto i = position(id, kLanguageBase, LANGUAGE_MENU.size())) {
@@ -149,36 +157,16 @@ bool apply_preference_command(Prefs& prefs, PrefStore& store, const Command& com
           [&](const cmd::ToggleMouseInRecordings&) { return toggle(prefs.mouse_rec, store, "mouse_rec"); },
           [&](const cmd::ToggleAudio&) { return toggle(prefs.audio, store, "audio"); },
           [&](const cmd::ToggleLog&) { return toggle(prefs.ffmpeg_log, store, "ffmpeg_log"); },
-          [&](const cmd::Sound& c) {
-            prefs.sound = c.timing;
-            store.write_dword(kPrefsKey, "sound", static_cast<std::uint32_t>(c.timing));
-            return true;
-          },
-          [&](const cmd::RecordLimit& c) {
-            prefs.record_limit = c.minutes;
-            store.write_dword(kPrefsKey, "record_limit", c.minutes);
-            return true;
-          },
-          [&](const cmd::AnimationRate& c) {
-            prefs.anim_fps = c.fps;
-            store.write_dword(kPrefsKey, "anim_fps", c.fps);
-            return true;
-          },
+          [&](const cmd::Sound& c) { return choose(prefs.sound, c.timing, store, "sound"); },
+          [&](const cmd::RecordLimit& c) { return choose(prefs.record_limit, c.minutes, store, "record_limit"); },
+          [&](const cmd::AnimationRate& c) { return choose(prefs.anim_fps, c.fps, store, "anim_fps"); },
           [&](const cmd::FileNaming& c) {
             prefs.append = c.naming;
             store_file_naming(store, c.naming);
             return true;
           },
-          [&](const cmd::AreaColour& c) {
-            prefs.area_color = c.rgb;
-            store.write_dword(kPrefsKey, "area_color", c.rgb);
-            return true;
-          },
-          [&](const cmd::ColourFormat& c) {
-            prefs.color_model = c.model;
-            store.write_dword(kPrefsKey, "color_model", c.model);
-            return true;
-          },
+          [&](const cmd::AreaColour& c) { return choose(prefs.area_color, c.rgb, store, "area_color"); },
+          [&](const cmd::ColourFormat& c) { return choose(prefs.color_model, c.model, store, "color_model"); },
           [](const auto&) { return false; },
       },
       command);

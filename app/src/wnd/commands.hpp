@@ -69,11 +69,10 @@ using Command = std::variant<cmd::OpenFolder, cmd::SetFolder, cmd::Sound, cmd::T
                              cmd::CopyColour, cmd::ColourFormat, cmd::DeleteColour>;
 
 // The choices the settings window offers; a payload's menu identifier is its
-// position in its list.
+// position in its list (the record limits and animation rates are
+// kRecordLimits and kAnimFps, the area colours kAreaColors).
 inline constexpr std::array<SoundTiming, 3> kSoundChoices = {SoundTiming::None, SoundTiming::Before,
                                                              SoundTiming::After};
-inline constexpr std::array<std::uint32_t, 5> kRecordLimitChoices = {0, 30, 60, 120, 240};
-inline constexpr std::array<std::uint32_t, 3> kAnimationRateChoices = {10, 15, 20};
 
 // A payload outside its list gives the list's first identifier (an unknown
 // language gives 100; a colour format outside 1-4 gives 60, which names no

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "model/geometry.hpp"
 #include "image/image.hpp"
+#include "model/geometry.hpp"
+#include "win_test_support.hpp"
 
 namespace zm::test {
 
@@ -32,26 +32,6 @@ inline Bgr pattern_at(int local_x, int local_y) {
 }
 inline COLORREF pattern_colorref(int local_x, int local_y) {
   return RGB(static_cast<BYTE>(local_x), static_cast<BYTE>(local_y), kPatternBlue);
-}
-
-inline void pump_messages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Pumps messages until `done` holds; false if it never does within a few
-// seconds (the window system is given time, nothing here is a timing claim).
-inline bool wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 300; ++i) {
-    pump_messages();
-    if (done()) return true;
-    Sleep(20);
-  }
-  pump_messages();
-  return done();
 }
 
 // The pointer shape the test windows show; null hides the pointer over them.
@@ -113,13 +93,6 @@ inline const wchar_t* pattern_window_class() {
   return name;
 }
 
-inline bool screen_shows(int x, int y, COLORREF colour) {
-  HDC screen = GetDC(nullptr);
-  const COLORREF seen = GetPixel(screen, x, y);
-  ReleaseDC(nullptr, screen);
-  return seen == colour;
-}
-
 class PatternWindow {
  public:
   explicit PatternWindow(Point top_left) {
@@ -176,19 +149,6 @@ class PatternWindow {
   HWND hwnd_ = nullptr;
   Rect rect_;
 };
-
-// The primary monitor as the system reports its size; it always starts at
-// (0, 0). Tests read it instead of assuming a display size.
-inline Rect primary_monitor() { return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
-// Moves the pointer and waits until the system reports it there.
-inline bool move_pointer(Point screen) {
-  SetCursorPos(screen.x, screen.y);
-  return wait_until([screen] {
-    POINT p{};
-    return GetCursorPos(&p) && p.x == screen.x && p.y == screen.y;
-  });
-}
 
 // The screen rectangle the current pointer image covers, or nothing when no
 // pointer shows.

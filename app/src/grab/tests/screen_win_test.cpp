@@ -306,30 +306,28 @@ class ShowCountHidden {
 // both leave the picture as the screen is.
 TEST_F(OverlayPointer, HiddenPointerIsNotDrawn) {
   const Rect r{310, 210, 440, 300};
+  // Both the pointer drawn over a plain picture and a grab with the pointer
+  // show the window and nothing else.
+  const auto expect_no_pointer_drawn = [&] {
+    std::vector<std::uint8_t> pixels = plain(r);
+    overlay_pointer(pixels, r);
+    EXPECT_TRUE(shows_pattern(pixels, r, window.rect()));
+    const std::optional<Image> gdi = grab_gdi(r, true);
+    ASSERT_TRUE(gdi.has_value());
+    EXPECT_TRUE(shows_pattern(*gdi, r, window.rect()));
+  };
   {
     const ShowCountHidden hidden;
     CURSORINFO cursor{};
     cursor.cbSize = sizeof cursor;
     ASSERT_TRUE(GetCursorInfo(&cursor));
     EXPECT_FALSE(cursor.flags & CURSOR_SHOWING);
-
-    std::vector<std::uint8_t> pixels = plain(r);
-    overlay_pointer(pixels, r);
-    EXPECT_TRUE(shows_pattern(pixels, r, window.rect()));
-    const std::optional<Image> gdi = grab_gdi(r, true);
-    ASSERT_TRUE(gdi.has_value());
-    EXPECT_TRUE(shows_pattern(*gdi, r, window.rect()));
+    ASSERT_NO_FATAL_FAILURE(expect_no_pointer_drawn());
   }
   {
     show(nullptr);
     ASSERT_FALSE(test::pointer_box().has_value());
-
-    std::vector<std::uint8_t> pixels = plain(r);
-    overlay_pointer(pixels, r);
-    EXPECT_TRUE(shows_pattern(pixels, r, window.rect()));
-    const std::optional<Image> gdi = grab_gdi(r, true);
-    ASSERT_TRUE(gdi.has_value());
-    EXPECT_TRUE(shows_pattern(*gdi, r, window.rect()));
+    expect_no_pointer_drawn();
   }
 }
 

@@ -98,7 +98,7 @@ TEST(ClipboardHolder, DISABLED_HoldsTheClipboardUntilReleased) {
 
 // Runs `work` on a thread of its own while this thread answers every box of
 // the product that appears (it is modal and would block otherwise): each
-// box's texts are recorded and it is closed with OK. This thread keeps
+// box's text is recorded and it is closed with OK. This thread keeps
 // handling its messages meanwhile: emptying the clipboard sends the test
 // window, its previous owner, WM_DESTROYCLIPBOARD.
 std::vector<std::wstring> boxes_while(const std::function<void()>& work) {
@@ -109,22 +109,9 @@ std::vector<std::wstring> boxes_while(const std::function<void()>& work) {
   while (done.wait_for(5ms) != std::future_status::ready && std::chrono::steady_clock::now() < give_up) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    const HWND box = FindWindowW(L"#32770", L"Zelmora");
-    if (box == nullptr || box == answered || !IsWindowVisible(box)) continue;
-    std::wstring text;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM found) -> BOOL {
-          wchar_t cls[16] = {};
-          wchar_t line[512] = {};
-          GetClassNameW(child, cls, 16);
-          if (std::wstring_view(cls) == L"Static" && GetWindowTextW(child, line, 512) > 0) {
-            *reinterpret_cast<std::wstring*>(found) += line;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
-    texts.push_back(text);
+    const HWND box = visible_window(L"#32770", L"Zelmora");
+    if (box == nullptr || box == answered) continue;
+    texts.push_back(message_box_text(box));
     answered = box;
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }

@@ -2,7 +2,8 @@
 // What the output tests share: a structured test picture, reading files back
 // through a real WIC decoder, a private temporary folder, a stand-in for the
 // main window, the real platform with its boxes caught, and reading the
-// clipboard back as another program would.
+// clipboard back as another program would (also once another program has
+// written it).
 #include <windows.h>
 
 #include <shlwapi.h>
@@ -27,6 +28,8 @@
 #include "win/com_win.hpp"
 #include "win/handles_win.hpp"
 #include "win/wide.hpp"
+#include "win/window_class_win.hpp"
+#include "win_test_support.hpp"
 
 namespace zm::test {
 
@@ -181,17 +184,7 @@ class TempFolderTest : public ::testing::Test {
     ASSERT_TRUE(ok && written == content.size()) << path;
   }
 
-  static std::optional<Bytes> read_file(const std::string& path) {
-    const HANDLE file = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    Bytes bytes;
-    std::uint8_t chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    CloseHandle(file);
-    return bytes;
-  }
+  static std::optional<Bytes> read_file(const std::string& path) { return read_whole_file(to_wide(path)); }
 
   static bool is_directory(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
@@ -205,14 +198,7 @@ class TempFolderTest : public ::testing::Test {
 // A hidden top-level window of this thread, standing in for the main window:
 // the clipboard's owner and the source of the screen's DPI.
 inline UniqueWindow make_test_window() {
-  static const ATOM window_class = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZelmoraOutputTestWindow";
-    return RegisterClassW(&wc);
-  }();
-  EXPECT_NE(window_class, 0);
+  EXPECT_TRUE(register_window_class(GetModuleHandleW(nullptr), L"ZelmoraOutputTestWindow", DefWindowProcW, IDC_ARROW));
   UniqueWindow window(CreateWindowExW(0, L"ZelmoraOutputTestWindow", L"output test", WS_OVERLAPPEDWINDOW, 0, 0, 200,
                                       100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   EXPECT_NE(window.get(), nullptr);
@@ -287,6 +273,14 @@ inline std::optional<std::wstring> clipboard_unicode_text() {
   std::wstring text(bytes->size() / 2, L'\0');
   std::memcpy(text.data(), bytes->data(), text.size() * 2);
   return text.substr(0, text.find(L'\0'));
+}
+
+// Waits until another program has put data in the format on the clipboard;
+// false after a few seconds. The clipboard is opened only once the format is
+// announced: holding it open earlier would make the writer's one attempt
+// fail (and the program would tell its user so).
+inline bool wait_for_clipboard(UINT format) {
+  return wait_until([format] { return IsClipboardFormatAvailable(format) && clipboard_bytes(format).has_value(); });
 }
 
 // Counts the clipboard's changes as the system announces them to a listening

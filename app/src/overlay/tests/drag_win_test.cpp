@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,7 @@ void PrintTo(const DragOutcome::Kind& k, std::ostream* os) {
 
 namespace {
 
+using namespace std::chrono_literals;
 using test::PatternWindow;
 using test::pattern_colorref;
 
@@ -50,66 +52,12 @@ COLORREF dimmed(COLORREF c) { return RGB(dim_byte(GetRValue(c)), dim_byte(GetGVa
 // The pattern window's colour at a screen point on it.
 COLORREF pattern_on_screen(Point p) { return pattern_colorref(p.x - kPatternAt.x, p.y - kPatternAt.y); }
 
-// ---------------------------------------------------------------- the stand-in main window
-
-LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_ERASEBKGND) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(kMainColour);
-    FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
-    DeleteObject(brush);
-    return 1;
-  }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
-// A plain window of one colour standing for the program's main window: the
-// overlay disables it and must leave it as it found it.
-class MainWindow {
- public:
-  MainWindow() {
-    static const ATOM registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = main_window_proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"ZmDragTestMain";
-      return RegisterClassW(&wc);
-    }();
-    (void)registered;
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"ZmDragTestMain", L"main", WS_POPUP, kMainAt.left, kMainAt.top,
-                            kMainAt.right - kMainAt.left, kMainAt.bottom - kMainAt.top, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-    // Not activated: see PatternWindow.
-    if (hwnd_) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
-  }
-  ~MainWindow() {
-    if (hwnd_) DestroyWindow(hwnd_);
-    test::pump_messages();
-  }
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
-
-  HWND hwnd() const { return hwnd_; }
-  bool wait_shown() const {
-    UpdateWindow(hwnd_);
-    return test::wait_until([] { return test::screen_shows(kMainAt.left + 50, kMainAt.top + 50, kMainColour); });
-  }
-
- private:
-  HWND hwnd_ = nullptr;
-};
-
 // ---------------------------------------------------------------- the user, on the second thread
 
-// Polls without pumping: the driving thread owns no windows.
-bool poll_until(const std::function<bool()>& done, DWORD limit_ms = 5000) {
-  const ULONGLONG end = GetTickCount64() + limit_ms;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    Sleep(5);
-  }
-  return true;
+// Polls without pumping (the driving thread owns no windows), closely: a
+// window that must never appear may be up only briefly.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  return test::poll_until(done, limit, 5ms);
 }
 
 HWND overlay_window() { return FindWindowW(kDragClass, nullptr); }
@@ -118,12 +66,9 @@ bool overlay_visible() {
   return w && IsWindowVisible(w);
 }
 
-COLORREF screen_pixel(Point p) {
-  const ScreenDc screen;
-  return GetPixel(screen.get(), p.x, p.y);
-}
-bool screen_turns(Point p, COLORREF want, DWORD limit_ms = 5000) {
-  return poll_until([&] { return screen_pixel(p) == want; }, limit_ms);
+COLORREF screen_pixel(Point p) { return test::screen_pixel(p.x, p.y); }
+bool screen_turns(Point p, COLORREF want, std::chrono::milliseconds limit = 5s) {
+  return poll_until([&] { return screen_pixel(p) == want; }, limit);
 }
 
 // The window that has the mouse captured on `window`'s thread.
@@ -134,38 +79,13 @@ HWND capture_of(HWND window) {
   return info.hwndCapture;
 }
 
-void send(INPUT input) { SendInput(1, &input, sizeof input); }
-
-// Mouse input at `p`, absolute over the whole virtual desktop, as a mouse
-// sends it; waits until the system has the pointer there. Button changes carry
-// their position too: Wine feeds the X server's pointer motion back as input,
-// and a late one can move the pointer between a move and a bare button event.
-bool mouse_at(Point p, DWORD buttons) {
-  const Rect screen = virtual_screen_rect();
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  // Rounded up, so the system's scaling back lands on exactly this pixel.
-  in.mi.dx = static_cast<LONG>(((std::int64_t{p.x} - screen.left) * 65536 + screen.width() - 1) / screen.width());
-  in.mi.dy = static_cast<LONG>(((std::int64_t{p.y} - screen.top) * 65536 + screen.height() - 1) / screen.height());
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | buttons;
-  send(in);
-  return poll_until([p] {
-    POINT at{};
-    return GetCursorPos(&at) && at.x == p.x && at.y == p.y;
-  });
+// The real mouse, absolute over the virtual desktop (see mouse_input_at).
+bool move_to(Point p) { return test::mouse_input_at(p); }
+bool left_button(Point p, bool down) {
+  return test::mouse_input_at(p, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
 }
 
-bool move_to(Point p) { return mouse_at(p, 0); }
-bool left_button(Point p, bool down) { return mouse_at(p, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP); }
-
-void press_key(WORD key) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = key;
-  send(in);
-  in.ki.dwFlags = KEYEVENTF_KEYUP;
-  send(in);
-}
+void press_key(WORD key) { test::key_input(key); }
 
 // A drag with the real button, ending with the button up at `to`.
 void drag(Point from, Point to) {
@@ -200,7 +120,7 @@ Driven drive(const std::function<void()>& user, const std::function<DragOutcome(
   std::atomic<bool> forced{false};
   std::thread driver([&] {
     user();
-    if (poll_until([&] { return returned.load(); }, 8000)) return;
+    if (poll_until([&] { return returned.load(); }, 8s)) return;
     while (!returned) {
       if (HWND w = overlay_window()) {
         forced = true;
@@ -238,7 +158,9 @@ class DragSelection : public ::testing::Test {
   }
 
   PatternWindow pattern{kPatternAt};
-  MainWindow main;
+  // A plain window standing for the program's main window: the overlay
+  // disables it and must leave it as it found it.
+  test::FlatWindow main{kMainAt, kMainColour, WS_EX_TOOLWINDOW};
 };
 
 // Colour bytes of two pictures of the same rectangle (the fourth byte of a
@@ -329,7 +251,7 @@ TEST_F(DragSelection, ScreenShowsTheSelectionBrightAndTheRestDimmed) {
     left_button({kChosen.left, kChosen.top}, true);
     move_to({kChosen.right, kChosen.bottom});
     for (const Probe& p : probes) {
-      if (!screen_turns(p.at, p.want, 2000)) {
+      if (!screen_turns(p.at, p.want, 2s)) {
         const COLORREF seen = screen_pixel(p.at);
         wrong.push_back(std::string(p.what) + ": RGB " + std::to_string(GetRValue(seen)) + "," +
                         std::to_string(GetGValue(seen)) + "," + std::to_string(GetBValue(seen)) + " want " +
@@ -455,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // The main window is disabled meanwhile; another window of ours takes the front.
                      HWND ours = FindWindowW(L"ZmGrabPatternWindow", nullptr);
                      SetForegroundWindow(ours);
-                     const bool in_front = poll_until([ours] { return GetForegroundWindow() == ours; }, 2000);
+                     const bool in_front = poll_until([ours] { return GetForegroundWindow() == ours; }, 2s);
                      const bool pending = still_pending();
                      PostMessageW(overlay_window(), WM_CLOSE, 0, 0);
                      return in_front && pending;
@@ -604,7 +526,7 @@ TEST_F(DragSelection, PictureThatCannotBeShownEndsQuietly) {
     frozen.image.height = c.height;
     frozen.image.pixels.resize(c.bytes);
     bool window_seen = false;
-    const Driven d = drive([&] { window_seen = poll_until([] { return overlay_window() != nullptr; }, 300); },
+    const Driven d = drive([&] { window_seen = poll_until([] { return overlay_window() != nullptr; }, 300ms); },
                            [&] { return run_drag_selection_on(main.hwnd(), frozen); });
     EXPECT_FALSE(window_seen);
     EXPECT_TRUE(d.ended_by_itself);

@@ -14,15 +14,14 @@
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "grab/screen_win.hpp"
-#include "grab/tests/pattern_window_win.hpp"
 #include "output/tests/test_support_win.hpp"
 #include "overlay/guide_win.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
 #include "screen/capture_seams_win.hpp"
+#include "win_test_support.hpp"
 #include "wnd/message_loop_win.hpp"
 #include "wnd/ui_globals_win.hpp"
 #include "wnd/window_class_win.hpp"
@@ -35,64 +34,11 @@ using namespace std::chrono_literals;
 constexpr COLORREF kBlue = RGB(0x3D, 0x84, 0xDD);
 constexpr COLORREF kGreen = RGB(0x2E, 0x9E, 0x5B);
 
-// Polls without pumping: for the thread that plays the user and the workers.
-bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using test::poll_until;
 
-HWND visible(const wchar_t* cls, const wchar_t* title = nullptr) {
-  HWND w = FindWindowW(cls, title);
-  return w && IsWindowVisible(w) ? w : nullptr;
-}
-HWND box() { return visible(L"#32770", L"Zelmora"); }
-HWND overlay() { return visible(L"ZelmoraDrag"); }
+HWND box() { return test::visible_window(L"#32770", L"Zelmora"); }
+HWND overlay() { return test::visible_window(L"ZelmoraDrag"); }
 HWND guide() { return FindWindowW(kGuideWindowClass, nullptr); }
-
-std::wstring box_text(HWND b) {
-  wchar_t text[1024] = {};
-  GetDlgItemTextW(b, 0xFFFF, text, 1024);
-  return text;
-}
-void press_ok(HWND b) {
-  if (HWND ok = GetDlgItem(b, IDOK)) SendMessageW(ok, BM_CLICK, 0, 0);
-}
-
-LRESULT CALLBACK flat_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_ERASEBKGND) {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
-    FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
-    DeleteObject(brush);
-    return 1;
-  }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
-// A window of one colour (shown without activation: see PatternWindow).
-UniqueWindow flat_window(const Rect& at, COLORREF colour) {
-  static const ATOM registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = flat_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZmCaptureFlowFlat";
-    return RegisterClassW(&wc);
-  }();
-  (void)registered;
-  UniqueWindow w(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ZmCaptureFlowFlat", L"flat", WS_POPUP, at.left,
-                                 at.top, static_cast<int>(at.width()), static_cast<int>(at.height()), nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr));
-  SetWindowLongPtrW(w.get(), GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-  ShowWindow(w.get(), SW_SHOWNOACTIVATE);
-  UpdateWindow(w.get());
-  EXPECT_TRUE(test::wait_until([&] { return test::screen_shows(at.left + 3, at.top + 3, colour); }));
-  return w;
-}
 
 // What the recorder saw when text recognition's outcome arrived.
 struct Arrival {
@@ -245,7 +191,7 @@ TEST_F(CaptureFlowWin, AWakeUpDuringTheRefusalActsOnceAndAQuitRequestEndsTheBox)
   const bool ended_by_request = run_loop_with([&] {
     PostMessageW(window_, WM_HOTKEY, 1, 0);
     if (!poll_until([] { return box() != nullptr; })) return;
-    text = box_text(box());
+    text = test::message_box_text(box());
     wake_with_ocr("during the box");
     poll_until([&] { return !arrivals_.empty(); });
     PostMessageW(window_, WM_USER, kRemoteQuit, 0);
@@ -276,8 +222,10 @@ TEST_F(CaptureFlowWin, TheGuideShowsExactlyWhileTheWindowUnderThePointerIsTheMod
 }
 
 TEST_F(CaptureFlowWin, TheColourTimerFollowsThePointerOnlyInTheColourPicker) {
-  const UniqueWindow blue = flat_window({600, 300, 700, 380}, kBlue);
-  const UniqueWindow green = flat_window({720, 300, 820, 380}, kGreen);
+  const test::FlatWindow blue({600, 300, 700, 380}, kBlue);
+  const test::FlatWindow green({720, 300, 820, 380}, kGreen);
+  EXPECT_TRUE(blue.wait_shown());
+  EXPECT_TRUE(green.wait_shown());
   ASSERT_TRUE(test::move_pointer({650, 340}));
   with_state([](AppState& s) { s.prefs.area = AreaKind::ColorPicker; });
   const StateHandle state = state_;
@@ -325,8 +273,8 @@ TEST_F(CaptureFlowWin, WebModeWithoutABrowserFallsBackAndTellsTheUserLater) {
   std::wstring text;
   auto user = std::async(std::launch::async, [&] {
     if (!poll_until([] { return box() != nullptr; })) return;
-    text = box_text(box());
-    press_ok(box());
+    text = test::message_box_text(box());
+    test::press_button(box(), IDOK);
   });
   tell();
   user.get();
@@ -336,7 +284,8 @@ TEST_F(CaptureFlowWin, WebModeWithoutABrowserFallsBackAndTellsTheUserLater) {
 // ---------------------------------------------------------------- colours
 
 TEST_F(CaptureFlowWin, APickGoesFirstInTheListAndOnTheClipboard) {
-  const UniqueWindow blue = flat_window({600, 300, 700, 380}, kBlue);
+  const test::FlatWindow blue({600, 300, 700, 380}, kBlue);
+  EXPECT_TRUE(blue.wait_shown());
   ASSERT_TRUE(test::move_pointer({650, 340}));
   struct Case {
     const char* what;

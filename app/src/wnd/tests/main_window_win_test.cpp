@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "dialog/message_box_win.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
+#include "win_test_support.hpp"
 #include "wnd/commands_win.hpp"
 #include "wnd/hotkey_win.hpp"
 #include "wnd/lifecycle_win.hpp"
@@ -31,19 +33,7 @@ using Log = std::vector<std::string>;
 
 constexpr wchar_t kBoxTitle[] = L"Zelmora main window test";
 
-HWND wait_for_box(const wchar_t* title = kBoxTitle) {
-  const auto end = std::chrono::steady_clock::now() + 15s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (HWND box = FindWindowW(L"#32770", title); box && IsWindowVisible(box)) return box;
-    std::this_thread::sleep_for(20ms);
-  }
-  return nullptr;
-}
-
-void press_ok(HWND box) {
-  if (!IsWindow(box)) return;  // a quit message may have ended it already
-  if (HWND ok = GetDlgItem(box, IDOK)) SendMessageW(ok, BM_CLICK, 0, 0);
-}
+HWND wait_for_box(const wchar_t* title = kBoxTitle) { return test::wait_for_window(L"#32770", title); }
 
 // Whether the UI thread has taken the wake-up out of its queue. Sent
 // messages overtake posted ones, so the test waits for this before it sends
@@ -56,11 +46,7 @@ LRESULT CALLBACK note_wakeup(int code, WPARAM wp, LPARAM lp) {
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-bool wait_until(const std::atomic<bool>& flag) {
-  const auto end = std::chrono::steady_clock::now() + 15s;
-  while (!flag && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
-  return flag;
-}
+bool wait_until(const std::atomic<bool>& flag) { return test::poll_until([&flag] { return flag.load(); }); }
 
 LRESULT send_command(HWND window, const std::wstring& json, ULONG_PTR dw_data = 1) {
   COPYDATASTRUCT cds{dw_data, static_cast<DWORD>(json.size() * sizeof(wchar_t)), const_cast<wchar_t*>(json.data())};
@@ -126,8 +112,63 @@ class MainWindowTest : public ::testing::Test {
     ui().main_window = window_;
   }
 
+  // A fresh fixture for the next case of a table.
+  void reopen(BoxWhile box_while) {
+    TearDown();
+    SetUp();
+    log_.clear();
+    open(box_while);
+  }
+
   static void show_box() {
     (void)vantlib::message_box(kBoxTitle, L"Busy", vantlib::IconKind::Information, true, false);
+  }
+
+  // A worker's result and its wake-up, as text recognition sends them.
+  void wake_with_ocr(const std::string& line) {
+    ocr_slot_->put(OcrOutcome{std::vector<std::string>{line}});
+    g_wakeup_taken = false;
+    PostMessageW(window_, kWakeUpMessage, 0, 0);
+  }
+
+  // Another thread plays the user: it waits for the product's box, reads
+  // it, does `meanwhile` and presses OK. The box's text; empty when none came.
+  static std::future<std::wstring> answer_box_later(std::function<void()> meanwhile = {}) {
+    return std::async(std::launch::async, [meanwhile] {
+      HWND box = wait_for_box(L"Zelmora");
+      if (!box) return std::wstring();
+      const std::wstring text = test::message_box_text(box);
+      if (meanwhile) meanwhile();
+      test::press_button(box, IDOK);
+      return text;
+    });
+  }
+
+  // While the capture's box is up: a worker's result with its wake-up, a
+  // command from another program, and the uninstaller's (or the system's)
+  // quit.
+  struct Sent {
+    LRESULT capture = -1;
+    LRESULT about = -1;
+    LRESULT quit = -1;
+  };
+  Sent send_three_during_the_box(UINT quit_msg, WPARAM quit_wp) {
+    Sent sent;
+    auto capture = std::async(std::launch::async, [this] { return send_command(window_, L"{\"command\":\"capture\"}"); });
+    HWND box = wait_for_box();
+    EXPECT_NE(box, nullptr) << "the capture's message box never appeared";
+    if (box) {
+      wake_with_ocr("recognised");
+      EXPECT_TRUE(wait_until(g_wakeup_taken)) << "the wake-up was never taken from the queue";
+      sent.about = send_command(window_, L"{\"command\":\"about\"}");
+      DWORD_PTR quit_result = 0;
+      if (SendMessageTimeoutW(window_, quit_msg, quit_wp, 0, SMTO_NORMAL, 20000, &quit_result)) {
+        sent.quit = static_cast<LRESULT>(quit_result);
+      }
+      test::press_button(box, IDOK);  // a quit message may have ended it already
+    }
+    sent.capture = capture.get();
+    return sent;
   }
 
   // Runs the real message loop on this thread while `script` runs on another;
@@ -155,36 +196,10 @@ class MainWindowTest : public ::testing::Test {
   Log log_;
 };
 
-// While the capture's box is up: a worker's result with its wake-up, a
-// command from another program, and the uninstaller's (or the system's) quit.
-struct Sent {
-  LRESULT capture = -1;
-  LRESULT about = -1;
-  LRESULT quit = -1;
-};
-
-void send_three_during_the_box(HWND window, const SharedSlot<OcrOutcome>& ocr_slot, UINT quit_msg, WPARAM quit_wp,
-                               Sent& sent) {
-  auto capture = std::async(std::launch::async, [&] { return send_command(window, L"{\"command\":\"capture\"}"); });
-  HWND box = wait_for_box();
-  ASSERT_NE(box, nullptr) << "the capture's message box never appeared";
-  ocr_slot->put(OcrOutcome{std::vector<std::string>{"recognised"}});
-  g_wakeup_taken = false;
-  PostMessageW(window, kWakeUpMessage, 0, 0);
-  EXPECT_TRUE(wait_until(g_wakeup_taken)) << "the wake-up was never taken from the queue";
-  sent.about = send_command(window, L"{\"command\":\"about\"}");
-  DWORD_PTR quit_result = 0;
-  if (SendMessageTimeoutW(window, quit_msg, quit_wp, 0, SMTO_NORMAL, 20000, &quit_result)) {
-    sent.quit = static_cast<LRESULT>(quit_result);
-  }
-  press_ok(box);
-  sent.capture = capture.get();
-}
-
 TEST_F(MainWindowTest, MessagesDuringAHandlersBoxTakeEffectAtOnceInOrder) {
   open(BoxWhile::StateFree);
   Sent sent;
-  run_loop_with([&] { send_three_during_the_box(window_, ocr_slot_, WM_USER, kRemoteQuit, sent); });
+  run_loop_with([&] { sent = send_three_during_the_box(WM_USER, kRemoteQuit); });
 
   EXPECT_EQ(log_, (Log{"capture begins", "ocr recognised", "about", "recording finished", "notice bar closed",
                        "box closed", "capture done"}));
@@ -208,12 +223,9 @@ TEST_F(MainWindowTest, MessagesThatFindTheStateBorrowedAreDeferredNotLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    log_.clear();
-    open(BoxWhile::StateBorrowed);
+    reopen(BoxWhile::StateBorrowed);
     Sent sent;
-    run_loop_with([&] { send_three_during_the_box(window_, ocr_slot_, c.msg, c.wp, sent); });
+    run_loop_with([&] { sent = send_three_during_the_box(c.msg, c.wp); });
 
     // Nothing touched the state while the box held it; the moment the
     // borrow ended, each of the three took effect exactly once, in the order
@@ -272,51 +284,16 @@ TEST_F(MainWindowTest, RemoteCommandsReachTheirOperationOnce) {
 // so a worker's wake-up meanwhile is served at once, and the run goes on.
 TEST_F(MainWindowTest, QuitWhileRecordingRefusesWithTheStateFree) {
   open(BoxWhile::StateFree);
-  std::wstring box_text;
-  auto user = std::async(std::launch::async, [&] {
-    HWND box = wait_for_box(L"Zelmora");
-    if (!box) return;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM lp) -> BOOL {
-          wchar_t cls[16] = {};
-          wchar_t text[256] = {};
-          GetClassNameW(child, cls, 16);
-          if (std::wstring_view(cls) == L"Static" && GetWindowTextW(child, text, 256) > 0) {
-            *reinterpret_cast<std::wstring*>(lp) = text;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&box_text));
-    ocr_slot_->put(OcrOutcome{std::vector<std::string>{"meanwhile"}});
-    PostMessageW(window_, kWakeUpMessage, 0, 0);
+  auto user = answer_box_later([this] {
+    wake_with_ocr("meanwhile");
     std::this_thread::sleep_for(300ms);
-    press_ok(box);
   });
   quit(state_);  // the box's own loop dispatches the wake-up
-  user.get();
-  EXPECT_EQ(box_text, L"Recording is in progress.");
+  EXPECT_EQ(user.get(), L"Recording is in progress.");
   EXPECT_EQ(log_, (Log{"ocr meanwhile"}));
   EXPECT_TRUE(IsWindow(window_)) << "a recording keeps the program running";
   EXPECT_FALSE(state_->borrow().value()->quitting);
 }
-
-std::wstring static_text(HWND box) {
-  wchar_t text[256] = {};
-  GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 256);
-  return text;
-}
-
-HWND wait_for_menu() {
-  const auto end = std::chrono::steady_clock::now() + 15s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) return menu;
-    std::this_thread::sleep_for(20ms);
-  }
-  return nullptr;
-}
-
-void press_key(HWND w, UINT vk) { PostMessageW(w, WM_KEYDOWN, vk, 1); }
 
 // The tray menu's entries that hand over to other modules. While the menu
 // is up a worker's result arrives: it is served at once, so the menu runs
@@ -334,29 +311,21 @@ TEST_F(MainWindowTest, TrayMenuEntriesReachTheirOperations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    log_.clear();
-    open(BoxWhile::StateFree);
+    reopen(BoxWhile::StateFree);
     run_loop_with([&] {
       PostMessageW(window_, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
-      HWND menu = wait_for_menu();
+      HWND menu = test::wait_for_window(L"#32768");
       ASSERT_NE(menu, nullptr) << "no tray menu";
-      ocr_slot_->put(OcrOutcome{std::vector<std::string>{"meanwhile"}});
-      g_wakeup_taken = false;
-      PostMessageW(window_, kWakeUpMessage, 0, 0);
+      wake_with_ocr("meanwhile");
       EXPECT_TRUE(wait_until(g_wakeup_taken));
       std::this_thread::sleep_for(200ms);
       if (c.downs == 0) {
-        press_key(menu, VK_ESCAPE);
+        test::post_key(menu, VK_ESCAPE);
       } else {
-        for (int i = 0; i < c.downs; ++i) press_key(menu, VK_DOWN);
-        press_key(menu, VK_RETURN);
+        for (int i = 0; i < c.downs; ++i) test::post_key(menu, VK_DOWN);
+        test::post_key(menu, VK_RETURN);
       }
-      const auto end = std::chrono::steady_clock::now() + 10s;
-      while (IsWindow(menu) && IsWindowVisible(menu) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(20ms);
-      }
+      test::poll_until([menu] { return !IsWindow(menu) || !IsWindowVisible(menu); }, 10s);
       std::this_thread::sleep_for(200ms);
       PostMessageW(window_, WM_USER, kRemoteQuit, 0);
     });
@@ -373,16 +342,9 @@ TEST_F(MainWindowTest, TrayMenuEntriesReachTheirOperations) {
 // the page that holds the hotkey box, with the state free.
 TEST_F(MainWindowTest, ATakenHotkeyIsReportedThenTheSettingsOpenOnTheGeneralPage) {
   open(BoxWhile::StateFree);
-  std::wstring text;
-  auto user = std::async(std::launch::async, [&] {
-    HWND box = wait_for_box(L"Zelmora");
-    if (!box) return;
-    text = static_text(box);
-    press_ok(box);
-  });
+  auto user = answer_box_later();
   report_hotkey_taken(state_);
-  user.get();
-  EXPECT_EQ(text, L"An unknown program is using the shortcut key.\n\nPlease change the shortcut key.");
+  EXPECT_EQ(user.get(), L"An unknown program is using the shortcut key.\n\nPlease change the shortcut key.");
   EXPECT_EQ(log_, (Log{"settings general"}));
 }
 
@@ -410,15 +372,9 @@ TEST_F(MainWindowTest, ApplyingAHotkeyReplacesTheOldOneOnlyWhenTheNewOneIsFree) 
 
   // Held elsewhere: the user is told, the preference stays.
   ASSERT_TRUE(RegisterHotKey(nullptr, 0x7A13, MOD_NOREPEAT, VK_F10));
-  std::wstring text;
-  auto user = std::async(std::launch::async, [&] {
-    HWND box = wait_for_box(L"Zelmora");
-    if (!box) return;
-    text = static_text(box);
-    press_ok(box);
-  });
+  auto user = answer_box_later();
   EXPECT_FALSE(apply_hotkey(state_, store, VK_F10));
-  user.get();
+  const std::wstring text = user.get();
   UnregisterHotKey(nullptr, 0x7A13);
   EXPECT_EQ(text, L"Using shortcut keys in another program.");
   EXPECT_EQ(store.get(kPrefsKey, "hotkey")->dword, 0xA041u);
@@ -433,9 +389,9 @@ TEST_F(MainWindowTest, QuitAsksNothingOnceQuittingHasBegun) {
   std::atomic<bool> box_seen{false};
   auto watcher = std::async(std::launch::async, [&] {
     while (!done) {
-      if (HWND box = FindWindowW(L"#32770", L"Zelmora"); box && IsWindowVisible(box)) {
+      if (HWND box = test::visible_window(L"#32770", L"Zelmora")) {
         box_seen = true;
-        if (HWND no = GetDlgItem(box, IDNO)) SendMessageW(no, BM_CLICK, 0, 0);
+        test::press_button(box, IDNO);
       }
       std::this_thread::sleep_for(20ms);
     }
