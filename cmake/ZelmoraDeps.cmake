@@ -47,6 +47,30 @@ else()
   target_link_libraries(zm_webp INTERFACE PkgConfig::ZM_LIBWEBP)
 endif()
 
+# FFmpeg (the codec component only; nothing else may see its headers). On
+# Windows a static build with Media Foundation's H.264 encoder, which loads
+# mfplat.dll itself at run time; natively Debian's, with x264.
+add_library(zm_ffmpeg INTERFACE)
+if(ZM_WINDOWS)
+  if(NOT ZM_WIN_FFMPEG_PREFIX OR NOT EXISTS ${ZM_WIN_FFMPEG_PREFIX}/lib/libavcodec.a)
+    message(FATAL_ERROR "FFmpeg for Windows is missing from '${ZM_DEPS_CACHE}': run scripts/setup.sh first")
+  endif()
+  target_include_directories(zm_ffmpeg SYSTEM INTERFACE ${ZM_WIN_FFMPEG_PREFIX}/include)
+  target_link_libraries(zm_ffmpeg INTERFACE
+    ${ZM_WIN_FFMPEG_PREFIX}/lib/libavformat.a
+    ${ZM_WIN_FFMPEG_PREFIX}/lib/libavcodec.a
+    ${ZM_WIN_FFMPEG_PREFIX}/lib/libswscale.a
+    ${ZM_WIN_FFMPEG_PREFIX}/lib/libswresample.a
+    ${ZM_WIN_FFMPEG_PREFIX}/lib/libavutil.a
+    # What FFmpeg's own pkg-config files name for this build (mfuuid and
+    # strmiids are static GUID libraries, not DLLs).
+    mfuuid strmiids ole32 user32 bcrypt)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ZM_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+  target_link_libraries(zm_ffmpeg INTERFACE PkgConfig::ZM_LIBAV)
+endif()
+
 # Tests and benchmarks.
 if(ZM_BUILD_TESTS)
   if(ZM_WINDOWS)

@@ -41,6 +41,7 @@ packages=(
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libwebp-dev webp
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg nasm
   dpkg-dev
 )
 
@@ -254,6 +255,12 @@ current_source_version() {
   printf '%s' "$best"
 }
 
+# folder_version VERSION -> the version without its epoch: make reads a colon
+# in a path as a rule separator, so no folder name may hold one.
+folder_version() {
+  printf '%s' "${1#*:}"
+}
+
 # resolve_source PACKAGE UPSTREAM -> sets source_version to the version apt-get
 # source offers now; fails unless its upstream version is UPSTREAM or UPSTREAM.x.
 resolve_source() {
@@ -276,7 +283,8 @@ resolve_source() {
 # fetch_source PACKAGE VERSION -> prints the unpacked source folder; fails when
 # the archive does not have that version (any more).
 fetch_source() {
-  local pkg=$1 ver=$2 dir="$cache/src/$1-$2"
+  local pkg=$1 ver=$2 dir
+  dir="$cache/src/$1-$(folder_version "$2")"
   if [ ! -f "$dir/.unpacked" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
     if ! (cd "$dir" && apt_view apt-get source -q "$pkg=$ver" >&2); then
@@ -288,33 +296,44 @@ fetch_source() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
-# obtain_source PACKAGE UPSTREAM: sets source_version to the current version,
-# build_prefix to where its Windows build goes and, unless that build is done
-# already, source_dir to its unpacked sources. The local index may still name a
-# revision that a security update has since replaced and the archive dropped;
-# then the index is refreshed once and the newer revision is taken.
+# obtain_source PACKAGE UPSTREAM [BUILD_TAG]: sets source_version to the
+# current version, build_key to the name of its Windows build (the version
+# without epoch, then -BUILD_TAG when given: a build whose options can change
+# names them there), build_prefix to where that build goes and, unless it is
+# done already, source_dir to its unpacked sources. The local index may still
+# name a revision that a security update has since replaced and the archive
+# dropped; then the index is refreshed once and the newer revision is taken.
 obtain_source() {
-  local pkg=$1 want=$2
+  local pkg=$1 want=$2 tag=${3:-}
   source_dir=
   resolve_source "$pkg" "$want"
-  build_prefix="$cache/win64/$pkg-$source_version"
+  build_key=$(folder_version "$source_version")${tag:+-$tag}
+  build_prefix="$cache/win64/$pkg-$build_key"
   if [ -f "$build_prefix/.built" ]; then return 0; fi
   if source_dir=$(fetch_source "$pkg" "$source_version"); then return 0; fi
   [ -z "$index_refreshed" ] || die "apt-get source $pkg=$source_version failed"
   refresh_index
   resolve_source "$pkg" "$want"
-  build_prefix="$cache/win64/$pkg-$source_version"
+  build_key=$(folder_version "$source_version")${tag:+-$tag}
+  build_prefix="$cache/win64/$pkg-$build_key"
   if [ -f "$build_prefix/.built" ]; then return 0; fi
   source_dir=$(fetch_source "$pkg" "$source_version") ||
     die "apt-get source $pkg=$source_version failed"
 }
 
-# prune_old PACKAGE VERSION: drops sources and builds of other versions.
+# prune_old PACKAGE VERSION [BUILD_KEY]: drops the sources of other versions
+# and every build but BUILD_KEY's (by default the version's).
 prune_old() {
-  local d
-  for d in "$cache"/src/"$1"-* "$cache"/win64/"$1"-*; do
+  local d src build
+  src=$1-$(folder_version "$2")
+  build=$1-${3:-$(folder_version "$2")}
+  for d in "$cache"/src/"$1"-*; do
     [ -e "$d" ] || continue
-    [ "${d##*/}" = "$1-$2" ] || rm -rf "$d"
+    [ "${d##*/}" = "$src" ] || rm -rf "$d"
+  done
+  for d in "$cache"/win64/"$1"-*; do
+    [ -e "$d" ] || continue
+    [ "${d##*/}" = "$build" ] || rm -rf "$d"
   done
 }
 
@@ -342,9 +361,52 @@ if [ -n "$source_dir" ]; then
   prune_old libwebp "$webp_version"
 fi
 
+# ---------------------------------------------------------------- FFmpeg (Windows)
+# Only what the codec component uses: Media Foundation's H.264 encoder (the
+# shipped candidate), AAC, MPEG-4 part 2 (the test build's candidate that runs
+# under Wine), the MP4 muxer and the file protocol. Nothing is detected from
+# the build machine, so the build is the same everywhere.
+ffmpeg_options=(
+  --target-os=mingw32 --arch=x86_64 --cross-prefix=x86_64-w64-mingw32-
+  --disable-everything --disable-autodetect --enable-w32threads --enable-mediafoundation
+  --enable-encoder=h264_mf,aac,mpeg4 --enable-muxer=mp4 --enable-protocol=file
+  --enable-swscale --enable-swresample --disable-programs --disable-doc --disable-network
+)
+# The build is named after the version and the options: changing a line above
+# gives a new build instead of reusing one made with other options.
+ffmpeg_tag=$(printf '%s\n' "${ffmpeg_options[@]}" | sha256sum | cut -c1-12)
+obtain_source ffmpeg 5.1 "$ffmpeg_tag"
+ffmpeg_version=$source_version
+ffmpeg_key=$build_key
+ffmpeg_prefix=$build_prefix
+
+# build_ffmpeg EXTRA_OPTION... : configures and builds into ffmpeg_prefix.
+build_ffmpeg() {
+  local dir="$cache/build/ffmpeg"
+  rm -rf "$ffmpeg_prefix" "$dir" && mkdir -p "$dir"
+  (cd "$dir" && "$source_dir/configure" --prefix="$ffmpeg_prefix" "${ffmpeg_options[@]}" "$@" >&2) || return 1
+  make -C "$dir" -j "$(nproc 2>/dev/null || echo 2)" >&2 || return 1
+  make -C "$dir" install >&2 || return 1
+  printf '%s\n' "${ffmpeg_options[@]}" "$@" > "$ffmpeg_prefix/configure-options"
+  rm -rf "$dir"
+}
+
+if [ -n "$source_dir" ]; then
+  log "building FFmpeg $ffmpeg_version for Windows"
+  # Assembly (nasm) makes swscale's conversion faster; a nasm that cannot
+  # build it must not stop the set-up, so the C code is the fallback.
+  if ! build_ffmpeg; then
+    log "FFmpeg with assembly failed to build; building it without"
+    build_ffmpeg --disable-x86asm || die "FFmpeg $ffmpeg_version did not build for Windows"
+  fi
+  touch "$ffmpeg_prefix/.built"
+  prune_old ffmpeg "$ffmpeg_version" "$ffmpeg_key"
+fi
+
 # Written for CMake to pick up; the build never looks anywhere else for them.
 cat > "$cache/deps.cmake.tmp" <<CM
 set(ZM_WIN_LIBWEBP_PREFIX "$webp_prefix")
+set(ZM_WIN_FFMPEG_PREFIX "$ffmpeg_prefix")
 CM
 if ! cmp -s "$cache/deps.cmake.tmp" "$cache/deps.cmake" 2>/dev/null; then
   mv "$cache/deps.cmake.tmp" "$cache/deps.cmake"

@@ -563,24 +563,32 @@ TEST_F(CaptureProcess, AStoredRefusedPairStartsAsPng) {
   with_instance([&](HWND) { EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), 0u); });
 }
 
-// The recording module is not there yet: the pairs that record reach it and
-// nothing else happens (no box, no picture), and the instance keeps answering.
-TEST_F(CaptureProcess, RecordingPairsGoNowhereQuietly) {
+// The pairs that record reach the recording. Here none can start: Wine has
+// no H.264 encoder for the shipped codec component, and the animation
+// writers are still to come. Every press is told why, no file is left
+// behind, the pair is not settled, and the instance keeps answering.
+TEST_F(CaptureProcess, RecordingPairsThatCannotStartTellWhyAndLeaveNoFile) {
+  const std::wstring no_h264 = L"No H.264 encoder was found.\n\nPlease install the Media Feature Pack.";
   struct Case {
     DWORD area;
     DWORD saveto;
+    std::wstring box;
   };
-  const Case cases[] = {{0, 5}, {1, 11}, {1, 12}, {6, 5}, {6, 11}};
+  const Case cases[] = {
+      {0, 5, no_h264},
+      {1, 11, L"Cannot start recording.\n\nGIF recording is not available yet."},
+      {1, 12, L"Cannot start recording.\n\nWebP recording is not available yet."},
+      {6, 5, no_h264},
+      {6, 11, L"Cannot start recording.\n\nGIF recording is not available yet."},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "area " << c.area << ", saveto " << c.saveto);
     set_dword(kPrefsKey, L"area", c.area);
     set_dword(kPrefsKey, L"saveto", c.saveto);
     empty_folder();
     ASSERT_NO_FATAL_FAILURE(with_instance([&](HWND w) {
-      EXPECT_EQ(capture(w), TRUE);
-      EXPECT_EQ(capture(w), TRUE);
-      EXPECT_TRUE(no_box_for(700ms));
-      EXPECT_TRUE(files().empty());
+      EXPECT_EQ(boxes_of_captures(w, 2), (std::vector<std::wstring>{c.box, c.box}));
+      EXPECT_TRUE(files().empty()) << listing();
       EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), c.saveto) << "a recording pair is not settled";
     }));
   }

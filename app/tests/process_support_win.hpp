@@ -37,8 +37,9 @@ inline std::wstring zelmora_path() { return exe_dir() + L"Zelmora.exe"; }
 
 class Process {
  public:
-  explicit Process(const std::wstring& args) {
-    std::wstring cmd = L"\"" + zelmora_path() + L"\"" + (args.empty() ? L"" : L" " + args);
+  // The program at `exe` (the built Zelmora.exe unless told otherwise).
+  explicit Process(const std::wstring& args, const std::wstring& exe = zelmora_path()) {
+    std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};

@@ -69,7 +69,7 @@ ZCD_API int32_t zcd_check(void);
 ZCD_API void zcd_set_log(zcd_log_fn callback);
 
 /* Opens `path` (created or truncated) for a recording of width x height
- * pixels (even, at least 2) at `fps` frames per second (1 to 1000), with
+ * pixels (even, 2 to 16384) at `fps` frames per second (1 to 1000), with
  * sound at `sample_rate` Hz, `channels` channels in `sample_format`, or with
  * no sound when all three are 0. `bit_rate` in bits per second, or
  * ZCD_BIT_RATE_AUTO. On failure: null, the reason in `error` (beginning with

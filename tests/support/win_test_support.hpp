@@ -127,6 +127,15 @@ class FlatWindow {
 
   HWND hwnd() const { return window_.get(); }
 
+  // Paints the window in another colour and waits until the screen shows it.
+  bool show_colour(COLORREF colour) {
+    if (!window_) return false;
+    colour_ = colour;
+    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+    InvalidateRect(window_.get(), nullptr, TRUE);
+    return wait_shown();
+  }
+
   // Waits until the screen itself shows it (drawn again after something
   // covered it: it repaints only when this thread pumps).
   bool wait_shown() const {

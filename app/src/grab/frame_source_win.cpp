@@ -95,11 +95,11 @@ void Win32PointerOverlay::overlay_pointer(std::span<std::uint8_t> pixels, const 
   zm::overlay_pointer(pixels, rect);
 }
 
-void start_frame_source(FrameSourceParams params) {
+JoinableThread start_frame_source(FrameSourceParams params) {
   // One owner of the parameters: a stray copy of the sending end would keep
   // the queue open for the encoder after the frame source has ended.
   auto owned = std::make_shared<FrameSourceParams>(std::move(params));
-  spawn_detached([owned] {
+  return spawn_joinable([owned] {
     // Timer, duplication set and buffers all belong to this thread.
     QpcFrameClock clock;
     Win32ScreenReader screen;

@@ -10,6 +10,7 @@
 #include "grab/duplication.hpp"
 #include "grab/dxgi_win.hpp"
 #include "grab/frame_source.hpp"
+#include "model/joinable_thread.hpp"
 #include "win/handles_win.hpp"
 
 namespace zm {
@@ -58,9 +59,10 @@ class Win32PointerOverlay final : public PointerOverlay {
   void overlay_pointer(std::span<std::uint8_t> pixels, const Rect& rect) override;
 };
 
-// Runs the frame source on a new detached thread (2 MiB stack) and returns at
-// once. Nothing is joined: the session learns the end from the End message
-// and the stop flag, which the frame source sets as its last act.
-void start_frame_source(FrameSourceParams params);
+// Runs the frame source on a new thread (2 MiB stack) and returns at once.
+// The session learns the end from the End message and the stop flag; the
+// owner returned here waits for the thread's last steps (timer, duplication
+// set and buffers released) when it is dropped.
+[[nodiscard]] JoinableThread start_frame_source(FrameSourceParams params);
 
 }  // namespace zm

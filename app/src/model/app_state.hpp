@@ -10,15 +10,15 @@
 
 #include "model/modes.hpp"
 #include "model/preferences.hpp"
+#include "model/recording.hpp"
 #include "model/result_slot.hpp"
 #include "model/state_cell.hpp"
 #include "text/error_text.hpp"
 
 namespace zm {
 
-// Filled in by the recording and web-capture modules; until they exist nothing
-// ever creates one, so these records stay empty.
-struct RecordingSession {};
+// Filled in by the web-capture module; until it exists nothing ever creates
+// one, so the record stays empty.
 struct WebSession {};
 
 enum class NoticeOutcome { Done, DoneAndQuit };

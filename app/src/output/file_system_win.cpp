@@ -118,4 +118,18 @@ std::string Win32FileSystem::join(const std::string& folder, const std::string& 
   return join_path(folder, name);
 }
 
+LocalStamp local_stamp_now() {
+  SYSTEMTIME time{};
+  GetLocalTime(&time);
+  LocalStamp stamp;
+  stamp.year = time.wYear;
+  stamp.millisecond = time.wMilliseconds;
+  stamp.month = static_cast<std::uint8_t>(time.wMonth);
+  stamp.day = static_cast<std::uint8_t>(time.wDay);
+  stamp.hour = static_cast<std::uint8_t>(time.wHour);
+  stamp.minute = static_cast<std::uint8_t>(time.wMinute);
+  stamp.second = static_cast<std::uint8_t>(time.wSecond);
+  return stamp;
+}
+
 }  // namespace zm

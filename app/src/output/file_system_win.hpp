@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "output/file_system.hpp"
+#include "output/request.hpp"
 
 namespace zm {
 
@@ -19,5 +20,8 @@ class Win32FileSystem : public FileSystem {
   std::expected<void, CreateFailure> create_new_file(const std::string& path, const Bytes& bytes) override;
   std::string join(const std::string& folder, const std::string& name) override;
 };
+
+// The local time now, as file names and log lines stamp it.
+LocalStamp local_stamp_now();
 
 }  // namespace zm

@@ -36,19 +36,7 @@ std::expected<std::string, ErrorText> Win32OutputPlatform::save_in_folder(const 
   return zm::save_in_folder(files_, folder, naming, extension, stamp, bytes);
 }
 
-LocalStamp Win32OutputPlatform::now() {
-  SYSTEMTIME time{};
-  GetLocalTime(&time);
-  LocalStamp stamp;
-  stamp.year = time.wYear;
-  stamp.millisecond = time.wMilliseconds;
-  stamp.month = static_cast<std::uint8_t>(time.wMonth);
-  stamp.day = static_cast<std::uint8_t>(time.wDay);
-  stamp.hour = static_cast<std::uint8_t>(time.wHour);
-  stamp.minute = static_cast<std::uint8_t>(time.wMinute);
-  stamp.second = static_cast<std::uint8_t>(time.wSecond);
-  return stamp;
-}
+LocalStamp Win32OutputPlatform::now() { return local_stamp_now(); }
 
 bool Win32OutputPlatform::copy_to_clipboard(const Image& image) {
   return copy_image_to_clipboard(main_window_, image);

@@ -13,6 +13,7 @@
 #include "overlay/drag_win.hpp"
 #include "overlay/guide_win.hpp"
 #include "screen/capture_seams_win.hpp"
+#include "screen/recording_win.hpp"
 #include "wnd/ui_globals_win.hpp"
 
 namespace zm {
@@ -175,10 +176,10 @@ void capture_action(const StateHandle& state) {
       show_information(language, tr(kBrowserNotConnectedKey, language));
       return;
     case CaptureStep::StopRecording:
-      seam_stop_recording(state);
+      stop_recording(state);
       return;
     case CaptureStep::StartRecording:
-      seam_start_recording(state, area, save_to);
+      start_recording(state, area, save_to);
       return;
     case CaptureStep::WebRequest:
       seam_send_web_capture(state);
@@ -196,6 +197,10 @@ void capture_action(const StateHandle& state) {
 }
 
 void on_main_timer(const StateHandle& state, unsigned timer_id) {
+  if (timer_id == kRecordTimerId) {
+    on_record_timer(state);
+    return;
+  }
   if (timer_id != kColorTimerId) return;
   bool wanted = false;
   if (const auto s = state->borrow()) wanted = color_timer_wanted(**s);

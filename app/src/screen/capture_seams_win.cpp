@@ -9,8 +9,9 @@
 
 namespace zm {
 
-void seam_start_recording(const StateHandle&, AreaKind, SaveTo) {}
-void seam_stop_recording(const StateHandle&) {}
+void seam_show_record_time(const std::string&) {}
+void seam_show_recording(const StateHandle&, bool) {}
+std::shared_ptr<PositionSource> seam_area_position_source() { return nullptr; }
 
 void seam_send_web_capture(const StateHandle&) {}
 bool seam_find_browser() { return false; }

@@ -1,12 +1,15 @@
 #pragma once
 // Where the capture flow hands over to modules that are not built yet: the
-// recording session, the browser session, the area window and the main
+// browser session, the area window, the tray's recording look and the main
 // window's document. Each does nothing visible until its module arrives and
 // fills the body; ARCHITECTURE.md lists them. The area window's hole is the
 // exception: it is computed already, from the stored geometry, so Region
 // captures work before the window exists.
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "grab/frame_source.hpp"
 #include "model/app_state.hpp"
 #include "model/geometry.hpp"
 #include "model/modes.hpp"
@@ -14,11 +17,16 @@
 
 namespace zm {
 
-// Recording: start a session for the pair (the rectangle, the file, the
-// timers), and raise a running session's stop flag. Both change whether the
-// colour timer may run: the recording module calls update_color_timer.
-void seam_start_recording(const StateHandle& state, AreaKind area, SaveTo save_to);
-void seam_stop_recording(const StateHandle& state);
+// What a recording shows besides its file: the elapsed time in the main
+// window's card and the area window's header; the tray icon's recording look
+// and the refreshed main window while it runs (`recording`) and after it has
+// ended (the header's text cleared, the card back at zero).
+void seam_show_record_time(const std::string& text);
+void seam_show_recording(const StateHandle& state, bool recording);
+// The area window's capture rectangle, followed while a Region is recorded
+// so that moving the window moves the recording; nothing until the window
+// exists.
+std::shared_ptr<PositionSource> seam_area_position_source();
 
 // Web page capture: ask the connected browser for the page (the session
 // exists; whether it is connected is the session's to say).

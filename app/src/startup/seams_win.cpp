@@ -1,6 +1,7 @@
 #include "startup/seams_win.hpp"
 
 #include "screen/capture_flow_win.hpp"
+#include "screen/recording_win.hpp"
 
 namespace zm {
 
@@ -16,9 +17,11 @@ MainWindowOps main_window_ops() {
   MainWindowOps ops;
   ops.capture_action = capture_action;
   ops.timer = on_main_timer;
-  // The about page, area window, settings, notice bar, recording, text
-  // recognition and upload fill their entries when they arrive; until then
-  // the entries stay empty and the main window skips them.
+  ops.stop_recording_and_wait = stop_recording_and_wait;
+  ops.recording_status = recording_status;
+  // The about page, area window, settings, notice bar, text recognition and
+  // upload fill their entries when they arrive; until then the entries stay
+  // empty and the main window skips them.
   ops.end_web_session = [](const StateHandle& state) {
     if (const auto s = state->borrow()) (*s)->web_session.reset();
   };

@@ -33,9 +33,8 @@ unsigned __stdcall thread_main(void* raw) {
   return 0;
 }
 
-}  // namespace
-
-void spawn_detached(std::function<void()> body) {
+// The thread's handle; a thread that cannot be started is fatal.
+UniqueHandle start_thread(std::function<void()> body) {
   auto owned = std::make_unique<Body>(std::move(body));
   // Without the reservation flag the size would only be the initial commit
   // and the stack would get the executable's default reservation.
@@ -44,8 +43,24 @@ void spawn_detached(std::function<void()> body) {
                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (started == 0) fatal_error("failed to spawn thread");
   static_cast<void>(owned.release());
+  return UniqueHandle(reinterpret_cast<HANDLE>(started));
+}
+
+}  // namespace
+
+void spawn_detached(std::function<void()> body) {
   // Nobody waits for the thread: its handle is dropped at once.
-  UniqueHandle handle(reinterpret_cast<HANDLE>(started));
+  UniqueHandle handle = start_thread(std::move(body));
+}
+
+JoinableThread spawn_joinable(std::function<void()> body) {
+  // Shared so that the type-erased join stays copyable; only the owner's
+  // single call ever uses it.
+  auto handle = std::make_shared<UniqueHandle>(start_thread(std::move(body)));
+  return JoinableThread([handle] {
+    if (GetThreadId(handle->get()) == GetCurrentThreadId()) return;
+    WaitForSingleObject(handle->get(), INFINITE);
+  });
 }
 
 }  // namespace zm

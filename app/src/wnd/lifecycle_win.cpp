@@ -88,7 +88,9 @@ void request_quit(const StateHandle& state) {
     recording = std::exchange((*s)->recording, std::nullopt);
   }
   // Finishing the file may take a while; the state stays free meanwhile.
-  if (recording && ops() && ops()->stop_recording_and_wait) ops()->stop_recording_and_wait(std::move(*recording));
+  if (recording && ops() && ops()->stop_recording_and_wait) {
+    ops()->stop_recording_and_wait(state, std::move(*recording));
+  }
   quit(state);
 }
 

@@ -31,8 +31,9 @@ struct MainWindowOps {
   std::function<void()> close_notice_bar;
   std::function<void(const StateHandle&)> end_web_session;
   // The session has already been taken out of the state: raise its stop
-  // flag, let its worker finish the file, end it.
-  std::function<void(RecordingSession)> stop_recording_and_wait;
+  // flag, let its worker finish the file, end it (the state is told that no
+  // recording runs any more).
+  std::function<void(const StateHandle&, RecordingSession)> stop_recording_and_wait;
   // The wake-up message's work, in the drain order.
   std::function<void(const StateHandle&, OcrOutcome)> ocr_outcome;
   std::function<void(const StateHandle&, UploadOutcome)> upload_outcome;

@@ -1,8 +1,8 @@
 #pragma once
 // One owner for every kind of system handle the program keeps: kernel
-// objects, directory searches, registry keys, global and shell allocations,
-// BSTRs, the open clipboard, menus, icons and GDI objects. COM interfaces have
-// theirs in com_win.hpp.
+// objects, loaded DLLs, directory searches, registry keys, global and shell
+// allocations, BSTRs, the open clipboard, menus, icons and GDI objects. COM
+// interfaces have theirs in com_win.hpp.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -25,6 +25,12 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 inline UniqueHandle adopt_file_handle(HANDLE handle) {
   return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
+
+// A DLL the program loaded itself (LoadLibraryExW).
+struct ModuleFreer {
+  void operator()(HMODULE module) const noexcept { FreeLibrary(module); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
 
 struct FindCloser {
   void operator()(HANDLE handle) const noexcept { FindClose(handle); }

@@ -78,9 +78,10 @@ class FrameSourceRun : public ::testing::Test {
       // recv() ends only once the source has dropped its sending end.
     });
     params.start_time = performance_ticks();
-    start_frame_source(std::move(params));
+    JoinableThread source = start_frame_source(std::move(params));
     while_running();
     consumer.join();
+    source.join();
     return seen;
   }
 

@@ -104,7 +104,9 @@ class MainWindowTest : public ::testing::Test {
       log_.push_back("settings " + page + (state->borrowed() ? " (state busy)" : ""));
     };
     ops.ocr_outcome = [this](const StateHandle&, OcrOutcome o) { log_.push_back("ocr " + o.value().front()); };
-    ops.stop_recording_and_wait = [this](RecordingSession) { log_.push_back("recording finished"); };
+    ops.stop_recording_and_wait = [this](const StateHandle&, RecordingSession) {
+      log_.push_back("recording finished");
+    };
     ops.close_notice_bar = [this] { log_.push_back("notice bar closed"); };
     install_main_window_handler(state_, ops);
     window_ = create_main_window(GetModuleHandleW(nullptr), AreaKind::FullScreen, "en");

@@ -1,0 +1,90 @@
+#pragma once
+// What the encoder thread feeds: an animation writer (GIF, WebP) or the video
+// writer over the codec component. The encoder thread owns the writer, so no
+// writer is ever touched by two threads.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "output/request.hpp"
+#include "record/codec_api.hpp"
+#include "record/log.hpp"
+#include "text/error_text.hpp"
+
+namespace zm {
+
+class AnimationWriter {
+ public:
+  virtual ~AnimationWriter() = default;
+  // The frame's pixels (width x height x 4, Image layout) shown from
+  // `time_ms` on.
+  virtual std::optional<ErrorText> add_frame(std::span<const std::uint8_t> pixels, std::uint64_t time_ms) = 0;
+  // The animation ends at `end_ms`; the file is complete afterwards.
+  virtual std::optional<ErrorText> finish(std::uint64_t end_ms) = 0;
+};
+
+// One open recording of the codec component. Dropped without end(), it still
+// closes the handle (the file stays as far as it was written) and takes the
+// log sink away.
+class VideoWriter {
+ public:
+  VideoWriter(const CodecApi& codec, zcd_handle* handle, std::string encoder_name, std::uint32_t width);
+  VideoWriter(VideoWriter&& other) noexcept;
+  VideoWriter& operator=(VideoWriter&& other) noexcept;
+  VideoWriter(const VideoWriter&) = delete;
+  VideoWriter& operator=(const VideoWriter&) = delete;
+  ~VideoWriter();
+
+  const std::string& encoder_name() const { return encoder_name_; }
+
+  // One picture at its place on the time line (in 1/fps units).
+  std::optional<ErrorText> frame(std::span<const std::uint8_t> pixels, std::uint64_t index);
+  // Interleaved samples in the format the recording was opened with.
+  std::optional<ErrorText> sound(std::span<const std::uint8_t> samples, std::uint64_t sample_frames);
+  // Completes the file, then closes the handle whatever happened and takes
+  // the log sink away.
+  std::optional<ErrorText> end();
+
+ private:
+  void close() noexcept;
+  std::optional<ErrorText> failure(std::int32_t result) const;
+
+  CodecApi codec_;
+  std::string encoder_name_;
+  zcd_handle* handle_ = nullptr;
+  std::uint32_t width_ = 0;
+};
+
+using MediaWriter = std::variant<std::unique_ptr<AnimationWriter>, VideoWriter>;
+
+// Everything opening the video needs from its surroundings.
+struct VideoServices {
+  std::function<CodecCheck()> check_codec;
+  std::function<LocalStamp()> local_time;
+  AppendLogLine append_log_line;
+};
+
+struct OpenedVideo {
+  VideoWriter writer;
+  std::string label;  // the encoder's name, for the log
+};
+
+// Opens the component for `path`. Logging: with a log path, the opening line
+// is written and the component's log goes to the file; without, the
+// component's log is switched off. On failure the stop flag is raised and the
+// error is the component's text (beginning with "H.264" when the system has
+// no H.264 encoder at all), or the quoted file name when the component is
+// missing.
+// Sound is not recorded yet: the component is opened without it.
+std::expected<OpenedVideo, ErrorText> open_video(const std::string& path, std::int32_t width, std::int32_t height,
+                                                 std::uint32_t fps, const std::optional<std::string>& log_path,
+                                                 const std::shared_ptr<std::atomic<bool>>& stop,
+                                                 const VideoServices& services);
+
+}  // namespace zm

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Decodes what the test-only codec DLL wrote under Wine and compares it with
+what the Windows test says it gave (expected.txt: "index blue green red" per
+frame): the frames, their times, the last frame's duration, the colours in
+their order and the colour tags; and the file in the Korean folder.
+
+    check_test_dll_files.py FOLDER
+"""
+import json
+import os
+import subprocess
+import sys
+
+FPS = 30
+WIDTH, HEIGHT = 320, 240
+TOLERANCE = 4
+
+
+def probe(path):
+    out = subprocess.run(
+        ["ffprobe", "-v", "error", "-of", "json", "-select_streams", "v:0",
+         "-show_entries",
+         "stream=codec_name,width,height,color_space,color_transfer,color_primaries,color_range"
+         ":format=duration:packet=pts_time,dts_time,duration_time", path],
+        check=True, capture_output=True).stdout
+    return json.loads(out)
+
+
+def decoded_colours(path, width, height):
+    raw = subprocess.run(
+        ["ffmpeg", "-v", "error", "-i", path, "-fps_mode", "passthrough",
+         "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"],
+        check=True, capture_output=True).stdout
+    luma = width * height
+    size = luma + 2 * (luma // 4)
+    colours = []
+    for at in range(0, len(raw) - size + 1, size):
+        cx, cy = width // 2, height // 2
+        y = raw[at + cy * width + cx]
+        u = raw[at + luma + (cy // 2) * (width // 2) + cx // 2]
+        v = raw[at + luma + luma // 4 + (cy // 2) * (width // 2) + cx // 2]
+        # BT.709 at video levels, as the file is tagged.
+        yl = (y - 16) * 255 / 219
+        pb = (u - 128) * 255 / 224
+        pr = (v - 128) * 255 / 224
+        r = yl + 1.5748 * pr
+        g = yl - 0.1873 * pb - 0.4681 * pr
+        b = yl + 1.8556 * pb
+        colours.append(tuple(round(min(max(c, 0), 255)) for c in (b, g, r)))
+    return colours
+
+
+def main():
+    folder = sys.argv[1]
+    problems = []
+
+    def check(condition, text):
+        if not condition:
+            problems.append(text)
+
+    expected = []
+    with open(os.path.join(folder, "expected.txt")) as f:
+        for line in f:
+            index, b, g, r = map(int, line.split())
+            expected.append((index, (b, g, r)))
+
+    gap = os.path.join(folder, "gap.mp4")
+    info = probe(gap)
+    stream = info["streams"][0]
+    check(stream["codec_name"] == "mpeg4", "codec %s" % stream["codec_name"])
+    check((stream["width"], stream["height"]) == (WIDTH, HEIGHT), "size")
+    for key, value in (("color_space", "bt709"), ("color_transfer", "bt709"),
+                       ("color_primaries", "bt709"), ("color_range", "tv")):
+        check(stream.get(key) == value, "%s is %s" % (key, stream.get(key)))
+    packets = info["packets"]
+    check(len(packets) == len(expected), "%d packets for %d frames" % (len(packets), len(expected)))
+    for i, (packet, (index, _)) in enumerate(zip(packets, expected)):
+        check(abs(float(packet["pts_time"]) - index / FPS) < 1e-4, "frame %d at %s" % (index, packet["pts_time"]))
+        check(packet["dts_time"] == packet["pts_time"], "frame %d decoded out of order" % index)
+        # MP4 keeps a picture until the next one; the last lasts one frame.
+        following = expected[i + 1][0] if i + 1 < len(expected) else index + 1
+        check(abs(float(packet["duration_time"]) - (following - index) / FPS) < 1e-4,
+              "frame %d lasts %s" % (index, packet["duration_time"]))
+    last = expected[-1][0] + 1
+    check(abs(float(info["format"]["duration"]) - last / FPS) < 1e-3, "duration %s" % info["format"]["duration"])
+
+    colours = decoded_colours(gap, WIDTH, HEIGHT)
+    check(len(colours) == len(expected), "%d pictures decoded" % len(colours))
+    for got, (index, want) in zip(colours, expected):
+        check(all(abs(a - b) <= TOLERANCE for a, b in zip(got, want)),
+              "frame %d: %s instead of %s" % (index, got, want))
+
+    korean = os.path.join(folder, "녹화 폴더", "화면.mp4")
+    check(os.path.exists(korean), "no file in the Korean folder")
+    if os.path.exists(korean):
+        check(len(probe(korean)["packets"]) == 1, "the Korean folder's file has not one frame")
+
+    for p in problems:
+        print(p)
+    print("%d problems in what the test-only codec DLL wrote" % len(problems))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
