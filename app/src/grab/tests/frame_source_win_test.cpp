@@ -63,6 +63,7 @@ class FrameSourceRun : public ::testing::Test {
               using M = std::decay_t<decltype(m)>;
               if constexpr (std::is_same_v<M, frame_message::Frame>) {
                 seen.indices.push_back(m.index);
+                frames_received.fetch_add(1);
                 if (m.pixels.size() != static_cast<std::size_t>(rect.width() * rect.height() * 4)) {
                   ++seen.frames_of_wrong_size;
                 } else if (!test::shows_pattern(m.pixels, rect, rect)) {
@@ -90,6 +91,7 @@ class FrameSourceRun : public ::testing::Test {
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<std::uint64_t>> current_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::shared_ptr<std::atomic<std::uint64_t>> in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::atomic<std::size_t> frames_received{0};
 
  private:
   Receiver<FrameMessage> receiver_;
@@ -103,8 +105,10 @@ void expect_increasing(const std::vector<std::uint64_t>& indices) {
 
 TEST_F(FrameSourceRun, SendsFramesOfTheScreenUntilStopped) {
   const Received seen = run([&] {
-    // About a second of recording while the window stays responsive.
-    test::wait_until([&] { return current_frame->load() >= 10; });
+    // About a second of recording while the window stays responsive, and a
+    // few frames through: on a loaded machine one slow read can move the
+    // schedule past ten frames before the second frame is sent.
+    test::wait_until([&] { return current_frame->load() >= 10 && frames_received.load() >= 3; });
     stop->store(true);
   });
 
