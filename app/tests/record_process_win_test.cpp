@@ -132,6 +132,30 @@ class RecordProcess : public ZelmoraProcess {
            no_box_for(1500ms);
   }
 
+  // One command starts Z-001.mp4, the next, a moment later, stops it: the
+  // file is complete and nothing was shown.
+  void record_a_moment(HWND w) const {
+    ASSERT_EQ(capture(w), TRUE);
+    ASSERT_TRUE(recording_started(L"Z-001.mp4")) << (box() ? narrow(test::message_box_text(box())) : "no file");
+    test::pump_for(1500ms);
+    ASSERT_EQ(capture(w), TRUE);
+    EXPECT_TRUE(completed(L"Z-001.mp4"));
+    EXPECT_TRUE(no_box_for(500ms));
+  }
+
+  // The log's whole text; empty when there is none.
+  std::string log_text() const {
+    const auto log = test::read_whole_file(file(L"ffmpeg.log"));
+    return log ? std::string(log->begin(), log->end()) : std::string();
+  }
+
+  // Z-001.mp4 copied where the native decoder looks for `as`.
+  void keep_for_decoder(const std::wstring& as) const {
+    const std::wstring artifacts = wine_path(ZM_WINE_ARTIFACTS);
+    CreateDirectoryW(artifacts.c_str(), nullptr);
+    EXPECT_TRUE(CopyFileW(file(L"Z-001.mp4").c_str(), (artifacts + L"\\" + as).c_str(), FALSE));
+  }
+
   std::wstring folder_;
   std::wstring app_;
   DWORD pid_ = 0;
@@ -174,16 +198,10 @@ TEST_F(RecordProcess, OneCommandStartsTheNextStopsAndTheLogCollectsTheLines) {
   HWND w = launch(p);
   ASSERT_NE(w, nullptr);
 
-  ASSERT_EQ(capture(w), TRUE);
-  ASSERT_TRUE(recording_started(L"Z-001.mp4")) << (box() ? narrow(test::message_box_text(box())) : "no file");
-  test::pump_for(1500ms);
-  ASSERT_EQ(capture(w), TRUE);
-  EXPECT_TRUE(completed(L"Z-001.mp4"));
-  EXPECT_TRUE(no_box_for(500ms));
+  ASSERT_NO_FATAL_FAILURE(record_a_moment(w));
 
-  const auto log = test::read_whole_file(file(L"ffmpeg.log"));
-  ASSERT_TRUE(log);
-  const std::string text(log->begin(), log->end());
+  const std::string text = log_text();
+  ASSERT_FALSE(text.empty()) << "no ffmpeg.log";
   std::vector<std::string> lines;
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t crlf = text.find("\r\n", from);
@@ -203,16 +221,45 @@ TEST_F(RecordProcess, OneCommandStartsTheNextStopsAndTheLogCollectsTheLines) {
     EXPECT_EQ(line.find('\n'), std::string::npos) << "a bare line feed in\n" << text;
   }
 
-  // For the native decoder.
-  const std::wstring artifacts = wine_path(ZM_WINE_ARTIFACTS);
-  CreateDirectoryW(artifacts.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileW(file(L"Z-001.mp4").c_str(), (artifacts + L"\\process_recording.mp4").c_str(), FALSE));
+  keep_for_decoder(L"process_recording.mp4");
 
   ASSERT_EQ(capture(w), TRUE);
   ASSERT_TRUE(recording_started(L"Z-002.mp4"));
   PostMessageW(w, WM_USER, 2, 0);
   EXPECT_EQ(p.wait(30s), 0u) << "the uninstaller's quit while recording";
   EXPECT_TRUE(completed(L"Z-002.mp4", 1s));
+}
+
+// Wine's sound driver switched off in the registry, as on a machine without
+// an output device: with sound asked for, the recording still starts, runs
+// without sound, is labelled without " + aac", stops and the program quits
+// promptly.
+TEST_F(RecordProcess, WithSoundOnButNoDeviceTheRecordingGoesOnSilently) {
+  HKEY drivers = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Drivers", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &drivers, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t none[] = L"";
+  ASSERT_EQ(RegSetValueExW(drivers, L"Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>(none), sizeof none),
+            ERROR_SUCCESS);
+  set_dword(kPrefsKey, L"audio", 1);
+  set_dword(kPrefsKey, L"ffmpeg_log", 1);
+  Process p(L"/start", program_copy(true));
+  HWND w = launch(p);
+  ASSERT_NE(w, nullptr);
+
+  ASSERT_NO_FATAL_FAILURE(record_a_moment(w));
+
+  const std::string text = log_text();
+  ASSERT_FALSE(text.empty()) << "no ffmpeg.log";
+  EXPECT_NE(text.find(" GDI\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" + aac"), std::string::npos) << text;
+
+  keep_for_decoder(L"process_recording_no_sound.mp4");
+
+  quit_and_wait(w, p);
+  RegDeleteValueW(drivers, L"Audio");
+  RegCloseKey(drivers);
 }
 
 // Logging off while recording: the file is finished, nothing is shown, the

@@ -74,7 +74,11 @@ ZCD_API void zcd_set_log(zcd_log_fn callback);
  * no sound when all three are 0. `bit_rate` in bits per second, or
  * ZCD_BIT_RATE_AUTO. On failure: null, the reason in `error` (beginning with
  * "H.264" only when no H.264 encoder exists at all) and no file left behind.
- * On success `name` receives the encoder's name. */
+ * On success `name` receives the encoder's name.
+ * Sound may be 8 000 to 384 000 Hz with 1 to 8 channels (FFmpeg's default
+ * speaker layout for the count); the file gets it as AAC at 48 kHz stereo
+ * (mono on both sides, more channels mixed down). A mix of zero and non-zero
+ * sound values is refused. */
 ZCD_API zcd_handle* zcd_open(const char* path, int32_t width, int32_t height, int32_t fps, int32_t sample_rate,
                              int32_t channels, int32_t sample_format, int32_t bit_rate, char* error,
                              int32_t error_size, char* name, int32_t name_size);
@@ -84,7 +88,11 @@ ZCD_API zcd_handle* zcd_open(const char* path, int32_t width, int32_t height, in
  * the frame's position in 1/fps units and must rise; gaps are allowed. */
 ZCD_API int32_t zcd_video(zcd_handle* handle, const uint8_t* pixels, int32_t stride, uint64_t index);
 
-/* `sample_frames` interleaved sample frames in the format given to zcd_open. */
+/* `sample_frames` interleaved sample frames in the format given to zcd_open.
+ * The first sample frame ever given is the recording's start (frame index 0).
+ * A count of 0 does nothing; a handle opened without sound refuses every call
+ * with ZCD_E_ARGUMENT. Small counts may be gathered and encoded with a later
+ * call; a failure then shows at that call or at zcd_finish. */
 ZCD_API int32_t zcd_audio(zcd_handle* handle, const uint8_t* samples, uint32_t sample_frames);
 
 /* Flushes the encoders and completes the file. Fails with ZCD_E_NO_FRAMES

@@ -18,34 +18,13 @@ extern "C" {
 
 #include "candidates.hpp"
 #include "codec_log.hpp"
+#include "ffmpeg_owners.hpp"
 #include "platform.hpp"
 #include "zelmora_codec.h"
 
 namespace zm::codec {
 
 namespace {
-
-struct CodecContextFreer {
-  void operator()(AVCodecContext* context) const noexcept { avcodec_free_context(&context); }
-};
-struct FormatContextFreer {
-  void operator()(AVFormatContext* context) const noexcept {
-    if (context->pb) avio_closep(&context->pb);
-    avformat_free_context(context);
-  }
-};
-struct ScalerFreer {
-  void operator()(SwsContext* scaler) const noexcept { sws_freeContext(scaler); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const noexcept { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
-};
-struct DictionaryFreer {
-  void operator()(AVDictionary* dictionary) const noexcept { av_dict_free(&dictionary); }
-};
 
 std::string error_string(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -65,6 +44,7 @@ std::string refusal_reason(const ErrorCapture& capture, int code) {
 constexpr const char* x264_name = "libx264";
 constexpr const char* media_foundation_name = "h264_mf";
 constexpr int x264_crf = 23;
+constexpr int64_t max_interleave_delta_us = 1'000'000;
 
 // The first candidate this system can run, or why there is none.
 std::expected<const AVCodec*, Failure> choose_encoder() {
@@ -117,8 +97,8 @@ struct Recording::Parts {
   std::string path;
 };
 
-Recording::Recording(std::unique_ptr<Parts> parts, std::string encoder_name)
-    : parts_(std::move(parts)), encoder_name_(std::move(encoder_name)) {}
+Recording::Recording(std::unique_ptr<Parts> parts, std::unique_ptr<SoundTrack> sound, std::string encoder_name)
+    : parts_(std::move(parts)), sound_(std::move(sound)), encoder_name_(std::move(encoder_name)) {}
 
 Recording::~Recording() = default;
 
@@ -212,6 +192,18 @@ std::expected<std::unique_ptr<Recording>, Failure> Recording::open(const OpenReq
     return internal("The colour conversion does not support BT.709");
   }
 
+  std::unique_ptr<SoundTrack> sound;
+  if (request.sound.sample_rate != 0) {
+    auto track = SoundTrack::open(request.sound, format);
+    if (!track) return std::unexpected(std::move(track.error()));
+    sound = std::move(*track);
+  }
+  // The muxer holds packets back to interleave the tracks by time; when the
+  // sound stops mid-recording (a device lost) it would hold every picture
+  // until its default of 10 s is reached. One second keeps that memory
+  // small and the file growing as it is recorded.
+  format->max_interleave_delta = max_interleave_delta_us;
+
   parts->frame.reset(av_frame_alloc());
   parts->packet.reset(av_packet_alloc());
   if (!parts->frame || !parts->packet) return internal("Out of memory");
@@ -237,7 +229,8 @@ std::expected<std::unique_ptr<Recording>, Failure> Recording::open(const OpenReq
 
   log_own_line("ZelmoraCodec: encoder %s, %dx%d, %d fps, %s\n", name.c_str(), request.width, request.height,
                request.fps, rate_text.c_str());
-  return std::unique_ptr<Recording>(new Recording(std::move(parts), name));
+  if (sound) log_own_line("ZelmoraCodec: %s\n", sound->description().c_str());
+  return std::unique_ptr<Recording>(new Recording(std::move(parts), std::move(sound), name));
 }
 
 int32_t Recording::write_packets() {
@@ -289,6 +282,14 @@ int32_t Recording::video(const uint8_t* pixels, int32_t stride, uint64_t index) 
   return 0;
 }
 
+int32_t Recording::audio(const uint8_t* samples, uint32_t frames) {
+  if (failed_) return ZCD_E_FAILED;
+  if (!sound_) return ZCD_E_ARGUMENT;
+  const int32_t result = sound_->add(samples, frames);
+  if (result < 0) failed_ = true;
+  return result;
+}
+
 int32_t Recording::finish() {
   AVFormatContext* format = parts_->format.get();
   if (frames_ == 0) {
@@ -306,6 +307,7 @@ int32_t Recording::finish() {
   if (!failed_) {
     keep(avcodec_send_frame(parts_->encoder.get(), nullptr));
     keep(write_packets());
+    if (sound_) keep(sound_->finish());
   }
   keep(av_write_trailer(format));
   keep(avio_closep(&format->pb));

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "sound.hpp"
+
 namespace zm::codec {
 
 struct OpenRequest {
@@ -15,6 +17,7 @@ struct OpenRequest {
   int32_t height = 0;
   int32_t fps = 0;
   int32_t bit_rate = 0;  // bits per second, or ZCD_BIT_RATE_AUTO
+  SoundFormat sound;     // all 0: no sound
 };
 
 // A failure as a code (for zcd_strerror) and the text the user will read.
@@ -45,16 +48,21 @@ class Recording {
   // failure of the encoder or the file makes every later picture fail.
   int32_t video(const uint8_t* pixels, int32_t stride, uint64_t index);
 
+  // `frames` interleaved sample frames in the format opened with. 0, or a
+  // negative code; a failure makes every later call fail, as with pictures.
+  int32_t audio(const uint8_t* samples, uint32_t frames);
+
   // Flushes the encoder and completes the file (0 or a negative code); with
   // no picture given, removes the file and fails.
   int32_t finish();
 
  private:
   struct Parts;
-  explicit Recording(std::unique_ptr<Parts> parts, std::string encoder_name);
+  Recording(std::unique_ptr<Parts> parts, std::unique_ptr<SoundTrack> sound, std::string encoder_name);
   int32_t write_packets();
 
   std::unique_ptr<Parts> parts_;
+  std::unique_ptr<SoundTrack> sound_;
   std::string encoder_name_;
   int64_t last_pts_ = -1;
   uint64_t frames_ = 0;

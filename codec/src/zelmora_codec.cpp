@@ -3,11 +3,13 @@
 // including an exception, into a code or a text: nothing is thrown across.
 #include "zelmora_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -25,7 +27,14 @@ struct zcd_handle {
   std::unique_ptr<zm::codec::Recording> recording;
   int32_t width = 0;
   int32_t height = 0;
+  bool sound = false;
   bool finished = false;
+  // Sound gathered on the caller's thread and handed to the worker in
+  // bigger pieces: a recording gives 10 ms at a time, and handing each such
+  // packet over on its own added about a quarter to the encoding time.
+  std::vector<uint8_t> staged;
+  std::size_t staged_capacity = 0;
+  std::size_t bytes_per_sample_frame = 0;
 };
 
 namespace zm::codec {
@@ -46,21 +55,47 @@ std::optional<std::string> picture_problem(int32_t width, int32_t height, int32_
   return std::nullopt;
 }
 
+constexpr int32_t min_sample_rate = 8000;
+constexpr int32_t max_sample_rate = 384000;
+constexpr int32_t max_channels = 8;
+
+// All three 0 is a recording without sound; anything else must describe
+// sound the component can convert.
 std::optional<std::string> sound_problem(int32_t sample_rate, int32_t channels, int32_t sample_format) {
   if (sample_rate == 0 && channels == 0 && sample_format == 0) return std::nullopt;
   if (sample_format != ZCD_SAMPLE_F32 && sample_format != ZCD_SAMPLE_S16 && sample_format != ZCD_SAMPLE_S32) {
     return "Unknown sample format " + std::to_string(sample_format);
   }
-  if (sample_rate <= 0 || channels <= 0) {
+  if (sample_rate < min_sample_rate || sample_rate > max_sample_rate || channels < 1 || channels > max_channels) {
     return "Sound of " + std::to_string(sample_rate) + " Hz and " + std::to_string(channels) +
-           " channels is out of range";
+           " channels is out of range (" + std::to_string(min_sample_rate) + " to " + std::to_string(max_sample_rate) +
+           " Hz, 1 to " + std::to_string(max_channels) + " channels)";
   }
-  return "This version of the component records no sound";
+  return std::nullopt;
 }
 
 std::optional<std::string> rate_problem(int32_t bit_rate) {
   if (bit_rate == ZCD_BIT_RATE_AUTO || bit_rate > 0) return std::nullopt;
   return "The bit rate " + std::to_string(bit_rate) + " is out of range";
+}
+
+// At most 100 ms of sound, and never more than this, waits for the worker;
+// a call that brings more goes to the worker at once.
+constexpr std::size_t max_staged_bytes = 64 * 1024;
+
+int32_t hand_over_sound(zcd_handle* handle, const uint8_t* samples, uint32_t sample_frames) {
+  int32_t result = 0;
+  auto encode = [&] { result = handle->recording->audio(samples, sample_frames); };
+  handle->worker.run(encode);
+  return result;
+}
+
+int32_t hand_over_staged_sound(zcd_handle* handle) {
+  if (handle->staged.empty()) return 0;
+  const auto frames = static_cast<uint32_t>(handle->staged.size() / handle->bytes_per_sample_frame);
+  const int32_t result = hand_over_sound(handle, handle->staged.data(), frames);
+  handle->staged.clear();
+  return result;
 }
 
 // Everything zcd_video checks before the worker sees the call.
@@ -137,7 +172,14 @@ ZCD_API zcd_handle* zcd_open(const char* path, int32_t width, int32_t height, in
     auto handle = std::make_unique<zcd_handle>();
     handle->width = width;
     handle->height = height;
-    OpenRequest request{path, width, height, fps, bit_rate};
+    handle->sound = sample_rate != 0;
+    if (handle->sound) {
+      handle->bytes_per_sample_frame = std::size_t(channels) * (sample_format == ZCD_SAMPLE_S16 ? 2 : 4);
+      handle->staged_capacity =
+          std::min(max_staged_bytes, std::size_t(sample_rate / 10) * handle->bytes_per_sample_frame);
+      handle->staged.reserve(handle->staged_capacity);
+    }
+    OpenRequest request{path, width, height, fps, bit_rate, SoundFormat{sample_rate, channels, sample_format}};
     std::optional<Failure> failure;
     auto open = [&] {
       auto opened = Recording::open(request);
@@ -177,12 +219,22 @@ ZCD_API int32_t zcd_video(zcd_handle* handle, const uint8_t* pixels, int32_t str
 }
 
 ZCD_API int32_t zcd_audio(zcd_handle* handle, const uint8_t* samples, uint32_t sample_frames) {
-  (void)samples;
-  (void)sample_frames;
-  if (!handle) return ZCD_E_NULL_HANDLE;
-  if (handle->finished) return ZCD_E_FINISHED;
-  // No handle is opened with sound yet (zcd_open refuses it).
-  return ZCD_E_ARGUMENT;
+  try {
+    if (!handle) return ZCD_E_NULL_HANDLE;
+    if (handle->finished) return ZCD_E_FINISHED;
+    if (!handle->sound) return ZCD_E_ARGUMENT;
+    if (sample_frames == 0) return 0;
+    if (!samples) return ZCD_E_ARGUMENT;
+    const std::size_t bytes = std::size_t(sample_frames) * handle->bytes_per_sample_frame;
+    if (handle->staged.size() + bytes > handle->staged_capacity) {
+      if (const int32_t result = hand_over_staged_sound(handle); result < 0) return result;
+    }
+    if (bytes > handle->staged_capacity) return hand_over_sound(handle, samples, sample_frames);
+    handle->staged.insert(handle->staged.end(), samples, samples + bytes);
+    return 0;
+  } catch (...) {
+    return ZCD_E_INTERNAL;
+  }
 }
 
 ZCD_API int32_t zcd_finish(zcd_handle* handle) {
@@ -190,10 +242,13 @@ ZCD_API int32_t zcd_finish(zcd_handle* handle) {
     if (!handle) return ZCD_E_NULL_HANDLE;
     if (handle->finished) return ZCD_E_FINISHED;
     handle->finished = true;
+    // A failure of the last sound still lets the file be completed; the
+    // first error is the one reported.
+    const int32_t sound_result = hand_over_staged_sound(handle);
     int32_t result = 0;
     auto finish = [&] { result = handle->recording->finish(); };
     handle->worker.run(finish);
-    return result;
+    return sound_result < 0 ? sound_result : result;
   } catch (...) {
     return ZCD_E_INTERNAL;
   }

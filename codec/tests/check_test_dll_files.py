@@ -2,10 +2,12 @@
 """Decodes what the test-only codec DLL wrote under Wine and compares it with
 what the Windows test says it gave (expected.txt: "index blue green red" per
 frame): the frames, their times, the last frame's duration, the colours in
-their order and the colour tags; and the file in the Korean folder.
+their order and the colour tags; the file in the Korean folder; and the
+sound file: AAC at 48 kHz stereo, as long and at the pitch it went in.
 
     check_test_dll_files.py FOLDER
 """
+import array
 import json
 import os
 import subprocess
@@ -48,6 +50,38 @@ def decoded_colours(path, width, height):
         b = yl + 1.8556 * pb
         colours.append(tuple(round(min(max(c, 0), 255)) for c in (b, g, r)))
     return colours
+
+
+def probe_sound(path):
+    out = subprocess.run(
+        ["ffprobe", "-v", "error", "-of", "json", "-select_streams", "a:0",
+         "-show_entries", "stream=codec_name,sample_rate,channels,duration", path],
+        check=True, capture_output=True).stdout
+    streams = json.loads(out)["streams"]
+    return streams[0] if streams else None
+
+
+def decoded_mono(path):
+    raw = subprocess.run(
+        ["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-f", "f32le", "-"],
+        check=True, capture_output=True).stdout
+    samples = array.array("f")
+    samples.frombytes(raw[:len(raw) // 4 * 4])
+    return samples
+
+
+def measured_hz(samples, rate, start, end):
+    """The pitch from the rising zero crossings, each placed between its samples."""
+    first = last = None
+    crossings = 0
+    for i in range(int(start * rate) + 1, min(len(samples), int(end * rate))):
+        a, b = samples[i - 1], samples[i]
+        if a < 0 <= b:
+            at = i - 1 + a / (a - b)
+            first = at if first is None else first
+            last = at
+            crossings += 1
+    return (crossings - 1) * rate / (last - first) if crossings > 1 else 0
 
 
 def main():
@@ -94,6 +128,21 @@ def main():
     check(os.path.exists(korean), "no file in the Korean folder")
     if os.path.exists(korean):
         check(len(probe(korean)["packets"]) == 1, "the Korean folder's file has not one frame")
+
+    # Sound: a second of 440 Hz at 44.1 kHz went in.
+    sound = os.path.join(folder, "sound.mp4")
+    check(os.path.exists(sound), "no sound file")
+    if os.path.exists(sound):
+        stream = probe_sound(sound)
+        check(stream is not None, "the sound file has no sound")
+        if stream is not None:
+            check(stream["codec_name"] == "aac", "sound codec %s" % stream["codec_name"])
+            check(int(stream["sample_rate"]) == 48000, "sound at %s Hz" % stream["sample_rate"])
+            check(stream["channels"] == 2, "%s sound channels" % stream["channels"])
+            check(abs(float(stream["duration"]) - 1.0) <= 1024 / 48000, "sound lasts %s" % stream["duration"])
+            samples = decoded_mono(sound)
+            hz = measured_hz(samples, 48000, 0.1, 0.9)
+            check(abs(hz - 440) <= 2, "the tone came back at %.1f Hz" % hz)
 
     for p in problems:
         print(p)

@@ -1,11 +1,13 @@
 // The test-only build of the component (Media Foundation's H.264 encoder,
 // then MPEG-4 part 2) writing real files under Wine the way the program
 // drives it: opened on one thread that lives in a single-threaded COM
-// apartment, fed and closed from another. The files are decoded afterwards
-// by a native check (check_test_dll_files.py), which reads expected.txt.
+// apartment, fed and closed from another; and its sound. The files are
+// decoded afterwards by a native check (check_test_dll_files.py), which reads
+// expected.txt.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -36,6 +38,7 @@ struct Functions {
   decltype(&zcd_set_log) set_log = nullptr;
   decltype(&zcd_open) open = nullptr;
   decltype(&zcd_video) video = nullptr;
+  decltype(&zcd_audio) audio = nullptr;
   decltype(&zcd_finish) finish = nullptr;
   decltype(&zcd_close) close = nullptr;
   decltype(&zcd_strerror) strerror = nullptr;
@@ -95,10 +98,11 @@ class TestDll : public ::testing::Test {
     find(m, "zcd_set_log", f_.set_log);
     find(m, "zcd_open", f_.open);
     find(m, "zcd_video", f_.video);
+    find(m, "zcd_audio", f_.audio);
     find(m, "zcd_finish", f_.finish);
     find(m, "zcd_close", f_.close);
     find(m, "zcd_strerror", f_.strerror);
-    ASSERT_TRUE(f_.set_log && f_.open && f_.video && f_.finish && f_.close && f_.strerror);
+    ASSERT_TRUE(f_.set_log && f_.open && f_.video && f_.audio && f_.finish && f_.close && f_.strerror);
   }
   void TearDown() override {
     if (f_.set_log) f_.set_log(nullptr);
@@ -156,6 +160,38 @@ TEST_F(TestDll, OpenedOnAnApartmentThreadAndWrittenFromAnotherItWritesEveryFrame
   EXPECT_NE(log_text.find("ZelmoraCodec: encoder mpeg4, 320x240, 30 fps, 1000000 b/s\n"), std::string::npos)
       << log_text;
   EXPECT_NE(log_text.find("ZelmoraCodec: 60 frames\n"), std::string::npos) << log_text;
+}
+
+// The DLL's own AAC encoder and resampler: a second of a 440 Hz tone at
+// 44.1 kHz, 16-bit stereo, in 10 ms calls between the pictures. The native
+// check decodes it: AAC at 48 kHz stereo, a second long, still 440 Hz.
+TEST_F(TestDll, SoundFrom44100HzIsWrittenAsAacAt48kHz) {
+  const std::wstring path = output_folder + L"\\sound.mp4";
+  f_.set_log(collect);
+  error_.assign(ZCD_ERROR_TEXT_SIZE, '\0');
+  zcd_handle* handle = f_.open(from_wide(path).c_str(), 160, 120, 30, 44100, 2, ZCD_SAMPLE_S16, ZCD_BIT_RATE_AUTO,
+                               error_.data(), ZCD_ERROR_TEXT_SIZE, nullptr, 0);
+  ASSERT_NE(handle, nullptr) << error();
+  const auto picture = solid_picture(160, 120, {0x40, 0x40, 0x40});
+  std::vector<int16_t> samples(441 * 2);
+  for (int piece = 0; piece < 100; ++piece) {
+    if (piece % 10 == 0 || piece % 10 == 3 || piece % 10 == 6) {
+      ASSERT_EQ(f_.video(handle, picture.data(), 160 * 4, uint64_t(piece / 10 * 3 + piece % 10 / 3)), 0);
+    }
+    for (int i = 0; i < 441; ++i) {
+      const double t = double(piece * 441 + i) / 44100;
+      samples[2 * i] = samples[2 * i + 1] = int16_t(std::lround(8000 * std::sin(2 * 3.14159265358979 * 440 * t)));
+    }
+    ASSERT_EQ(f_.audio(handle, reinterpret_cast<const uint8_t*>(samples.data()), 441), 0) << piece;
+  }
+  EXPECT_EQ(f_.finish(handle), 0);
+  f_.close(handle);
+  EXPECT_TRUE(exists(path));
+
+  std::lock_guard lock(log_mutex);
+  EXPECT_NE(log_text.find("ZelmoraCodec: sound 44100 Hz stereo s16 -> aac 48000 Hz stereo, 160 kb/s, resampled\n"),
+            std::string::npos)
+      << log_text;
 }
 
 TEST_F(TestDll, AKoreanFolderNameIsKeptIntact) {

@@ -69,6 +69,46 @@ TEST_F(Log, TellsTheEncoderSizeAndRateAtTheStartAndTheFramesAtTheEnd) {
   EXPECT_NE(text.find("[libx264 @ "), std::string::npos) << text;
 }
 
+struct SoundLineCase {
+  int32_t rate, channels, format;
+  const char* line;
+};
+void PrintTo(const SoundLineCase& c, std::ostream* os) { *os << c.line; }
+
+class SoundLine : public Log, public ::testing::WithParamInterface<SoundLineCase> {};
+
+// What the device gave and what was done to it, right after the encoder's
+// line; a recording without sound has no such line.
+TEST_P(SoundLine, NamesTheFormatOpenedAndTheConversion) {
+  const SoundLineCase& c = GetParam();
+  TempFolder folder;
+  zcd_set_log(collect);
+  zcd_handle* handle = zcd_open(folder.file("a.mp4").c_str(), 320, 240, 30, c.rate, c.channels, c.format, -1,
+                                nullptr, 0, nullptr, 0);
+  ASSERT_NE(handle, nullptr);
+  zcd_close(handle);
+  const std::string text = take_received();
+  const auto encoder = text.find("ZelmoraCodec: encoder libx264");
+  ASSERT_NE(encoder, std::string::npos) << text;
+  if (*c.line) {
+    EXPECT_GT(text.find(std::string("ZelmoraCodec: ") + c.line + "\n"), encoder) << text;
+  } else {
+    EXPECT_EQ(text.find("ZelmoraCodec: sound"), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SoundLine,
+    ::testing::Values(
+        SoundLineCase{48000, 2, ZCD_SAMPLE_F32, "sound 48000 Hz stereo flt -> aac 48000 Hz stereo, 160 kb/s"},
+        SoundLineCase{44100, 2, ZCD_SAMPLE_S16,
+                      "sound 44100 Hz stereo s16 -> aac 48000 Hz stereo, 160 kb/s, resampled"},
+        SoundLineCase{48000, 1, ZCD_SAMPLE_S32,
+                      "sound 48000 Hz mono s32 -> aac 48000 Hz stereo, 160 kb/s, mono on both sides"},
+        SoundLineCase{96000, 6, ZCD_SAMPLE_F32,
+                      "sound 96000 Hz 5.1 flt -> aac 48000 Hz stereo, 160 kb/s, resampled, mixed down"},
+        SoundLineCase{0, 0, 0, ""}));
+
 struct LevelCase {
   const char* label;
   int level;

@@ -24,22 +24,27 @@ std::expected<MediaWriter, ErrorText> animation_writer(const RecordingFormat& fo
 struct StartedWriter {
   MediaWriter writer;
   std::string label;
+  JoinableThread audio_thread;
 };
 
 std::expected<StartedWriter, ErrorText> start_writer(const RecordingRequest& request,
                                                      const std::shared_ptr<std::atomic<bool>>& stop,
+                                                     std::optional<SoundRequest> sound,
                                                      const SessionServices& services) {
   const auto* mp4 = std::get_if<recording_format::Mp4>(&request.format);
   if (!mp4) {
     auto writer = animation_writer(request.format);
     if (!writer) return std::unexpected(writer.error());
-    return StartedWriter{std::move(*writer), {}};
+    return StartedWriter{std::move(*writer), {}, {}};
   }
-  VideoServices video{services.check_codec, services.local_time, services.append_log_line};
+  VideoServices video{services.check_codec, services.local_time,       services.append_log_line,
+                      services.start_thread, services.run_audio_capture, services.now_ticks};
   auto opened = open_video(request.output_path, static_cast<std::int32_t>(request.rect.width()),
-                           static_cast<std::int32_t>(request.rect.height()), request.fps, mp4->log_path, stop, video);
+                           static_cast<std::int32_t>(request.rect.height()), request.fps, mp4->log_path, stop, video,
+                           request.audio ? std::move(sound) : std::nullopt);
   if (!opened) return std::unexpected(opened.error());
-  return StartedWriter{MediaWriter(std::move(opened->writer)), std::move(opened->label)};
+  return StartedWriter{MediaWriter(std::move(opened->writer)), std::move(opened->label),
+                       std::move(opened->audio_thread)};
 }
 
 }  // namespace
@@ -52,13 +57,13 @@ std::expected<RecordingSession, ErrorText> start_session(RecordingRequest reques
   // starts while the writer opens, reads it for every packet.
   auto start_time = std::make_shared<std::atomic<std::uint64_t>>(0);
 
-  auto writer = start_writer(request, stop, services);
-  if (!writer) return std::unexpected(writer.error());
-
   // Only the producers hold sending ends: one kept here, or by the session,
   // would keep the queue open after the frame source has ended, and the
-  // encoder would wait for ever.
+  // encoder would wait for ever. The sound capture gets its own before the
+  // writer opens, since it starts there.
   auto [sender, receiver] = make_channel<FrameMessage>();
+  auto writer = start_writer(request, stop, SoundRequest{sender, start_time}, services);
+  if (!writer) return std::unexpected(writer.error());
   auto current_frame = std::make_shared<std::atomic<std::uint64_t>>(0);
   auto in_flight = std::make_shared<std::atomic<std::uint64_t>>(0);
   auto result = make_slot<RecordingEnd>();
@@ -86,6 +91,7 @@ std::expected<RecordingSession, ErrorText> start_session(RecordingRequest reques
   source.draw_pointer = request.draw_pointer;
 
   RecordingSession session;
+  if (writer->audio_thread.joinable()) session.threads.push_back(std::move(writer->audio_thread));
   session.threads.push_back(services.start_frame_source(std::move(source)));
 
   auto encoder = std::make_shared<EncoderParams>();

@@ -25,8 +25,6 @@
 
 namespace zm {
 
-using ThreadStarter = std::function<JoinableThread(std::function<void()> body)>;
-
 struct SessionServices {
   std::function<CodecCheck()> check_codec;
   // A thread for the encoder (2 MiB stacks in the program).
@@ -39,6 +37,8 @@ struct SessionServices {
   std::function<std::uint64_t()> now_ticks;
   std::function<LocalStamp()> local_time;
   AppendLogLine append_log_line;
+  // The sound capture's thread body (with a recording's `audio` on).
+  std::function<void(AudioCaptureParams)> run_audio_capture;
   // Removes a file the recording reserved and never wrote (failures ignored).
   std::function<void(const std::string& path)> remove_file;
 };

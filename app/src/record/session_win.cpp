@@ -6,6 +6,7 @@
 
 #include "grab/frame_source_win.hpp"
 #include "output/file_system_win.hpp"
+#include "record/audio/capture_win.hpp"
 #include "record/codec_win.hpp"
 #include "sys/thread_win.hpp"
 #include "win/handles_win.hpp"
@@ -46,6 +47,7 @@ SessionServices win32_session_services(std::function<void()> wake, std::function
   services.local_time = local_stamp_now;
   services.append_log_line = append_log_line;
   services.remove_file = remove_file;
+  services.run_audio_capture = run_audio_capture;
   return services;
 }
 

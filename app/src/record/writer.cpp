@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include "text/utf16.hpp"
@@ -14,6 +15,71 @@ std::optional<std::size_t> first_nul(std::string_view text) {
   const std::size_t at = text.find('\0');
   if (at == std::string_view::npos) return std::nullopt;
   return at;
+}
+
+// A capture thread the start stopped waiting for: nobody keeps its handle,
+// the thread lets go of it itself when it finally ends (a thread dropping
+// its own handle does not wait for itself).
+struct AbandonedCapture {
+  std::mutex mutex;
+  std::optional<JoinableThread> parked;
+  bool finished = false;
+};
+
+struct StartedSound {
+  JoinableThread thread;
+  AudioFormat format;
+};
+
+// Starts the capture and waits for its first reply. Nothing when the
+// recording goes on without sound; the capture has then ended or been
+// abandoned, and holds no way into the queue.
+std::optional<StartedSound> start_sound(SoundRequest request, const std::shared_ptr<std::atomic<bool>>& stop,
+                                        const VideoServices& services) {
+  if (!services.start_thread || !services.run_audio_capture) return std::nullopt;
+  auto [reply_sender, reply] = make_audio_reply();
+  auto handler = std::make_shared<AudioPacketHandler>(std::move(request.sender), request.start_time);
+  auto abandoned = std::make_shared<std::atomic<bool>>(false);
+  auto leftover = std::make_shared<AbandonedCapture>();
+
+  auto params = std::make_shared<AudioCaptureParams>();
+  params->reply = std::move(reply_sender);
+  params->stop = stop;
+  params->abandoned = abandoned;
+  params->handler = handler;
+  params->now = services.now_ticks;
+  auto run = services.run_audio_capture;
+  JoinableThread thread = services.start_thread([params, run, leftover] {
+    run(std::move(*params));
+    JoinableThread mine;
+    {
+      std::lock_guard lock(leftover->mutex);
+      leftover->finished = true;
+      if (leftover->parked) mine = std::move(*leftover->parked);
+    }
+  });
+
+  switch (reply.wait(kAudioReplyWait)) {
+    case ReplyWait::Format: {
+      const AudioFormat format = *reply.format();
+      handler->set_format(format);
+      return StartedSound{std::move(thread), format};
+    }
+    case ReplyWait::None:
+      thread.join();
+      return std::nullopt;
+    case ReplyWait::TimedOut: break;
+  }
+  abandoned->store(true);
+  handler->let_go_of_queue();
+  std::unique_lock lock(leftover->mutex);
+  if (leftover->finished) {
+    lock.unlock();
+    thread.join();
+  } else {
+    leftover->parked = std::move(thread);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -97,7 +163,8 @@ std::optional<ErrorText> VideoWriter::end() {
 std::expected<OpenedVideo, ErrorText> open_video(const std::string& path, std::int32_t width, std::int32_t height,
                                                  std::uint32_t fps, const std::optional<std::string>& log_path,
                                                  const std::shared_ptr<std::atomic<bool>>& stop,
-                                                 const VideoServices& services) {
+                                                 const VideoServices& services,
+                                                 std::optional<SoundRequest> sound_request) {
   const CodecCheck checked = services.check_codec ? services.check_codec() : CodecCheck(std::unexpected(CodecMissing{}));
   if (!checked) return std::unexpected(ErrorText::finished("\"" + checked.error().file_name + "\""));
   const CodecApi& codec = *checked;
@@ -112,10 +179,18 @@ std::expected<OpenedVideo, ErrorText> open_video(const std::string& path, std::i
     set_log_sink(codec, std::nullopt);
   }
 
+  std::optional<StartedSound> sound;
+  if (sound_request) sound = start_sound(std::move(*sound_request), stop, services);
+  // A start that fails takes the capture down with it.
+  auto abort_sound = [&] {
+    if (stop) stop->store(true);
+    if (sound) sound->thread.join();
+  };
+
   // The component takes a C string: a NUL inside would silently name
   // another file.
   if (const std::optional<std::size_t> nul = first_nul(path)) {
-    if (stop) stop->store(true);
+    abort_sound();
     set_log_sink(codec, std::nullopt);
     return std::unexpected(
         ErrorText::finished("nul byte found in provided data at position: " + std::to_string(*nul)));
@@ -123,18 +198,22 @@ std::expected<OpenedVideo, ErrorText> open_video(const std::string& path, std::i
 
   std::array<char, ZCD_ERROR_TEXT_SIZE> error{};
   std::array<char, ZCD_NAME_SIZE> name{};
-  zcd_handle* handle = codec.open(path.c_str(), width, height, static_cast<std::int32_t>(fps), 0, 0, 0,
-                                  ZCD_BIT_RATE_AUTO, error.data(), static_cast<std::int32_t>(error.size()),
+  const std::int32_t rate = sound ? static_cast<std::int32_t>(sound->format.sample_rate) : 0;
+  const std::int32_t channels = sound ? static_cast<std::int32_t>(sound->format.channels) : 0;
+  const std::int32_t sample_format = sound ? component_sample_format(sound->format.format) : 0;
+  zcd_handle* handle = codec.open(path.c_str(), width, height, static_cast<std::int32_t>(fps), rate, channels,
+                                  sample_format, ZCD_BIT_RATE_AUTO, error.data(), static_cast<std::int32_t>(error.size()),
                                   name.data(), static_cast<std::int32_t>(name.size()));
   if (!handle) {
-    if (stop) stop->store(true);
+    abort_sound();
     set_log_sink(codec, std::nullopt);
     return std::unexpected(ErrorText::finished(codec_text(error)));
   }
   std::string encoder = codec_text(name);
   std::string label = encoder;
+  if (sound) label += " + aac";
   return OpenedVideo{VideoWriter(codec, handle, std::move(encoder), static_cast<std::uint32_t>(width)),
-                     std::move(label)};
+                     std::move(label), sound ? std::move(sound->thread) : JoinableThread{}};
 }
 
 }  // namespace zm

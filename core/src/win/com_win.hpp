@@ -54,7 +54,10 @@ class ComPtr {
 // still counts a reference). A thread already in another apartment keeps it.
 class ComApartment {
  public:
-  ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComApartment() : ComApartment(COINIT_APARTMENTTHREADED) {}
+  // A worker thread with no window (the sound capture) enters the
+  // multithreaded apartment instead.
+  explicit ComApartment(COINIT model) : entered_(SUCCEEDED(CoInitializeEx(nullptr, model))) {}
   ~ComApartment() {
     if (entered_) CoUninitialize();
   }

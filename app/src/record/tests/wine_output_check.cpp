@@ -89,5 +89,18 @@ TEST(WineRecordings, TheProgramsRecordingDecodes) {
   EXPECT_GE(test::decoded_frames(video.string()).value_or(0), 1);
 }
 
+// Recorded with sound asked for on a machine without a sound device: a
+// picture and no sound stream at all.
+TEST(WineRecordings, TheSilentProcessRecordingHasNoSoundStream) {
+  const auto video = kArtifacts / "process_recording_no_sound.mp4";
+  if (!std::filesystem::exists(video)) GTEST_SKIP() << "no recording from the program's test in " << kArtifacts;
+  EXPECT_GE(test::decoded_frames(video.string()).value_or(0), 1);
+  const auto streams = test::command_output("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " +
+                                            test::quoted(video.string()));
+  ASSERT_TRUE(streams);
+  EXPECT_EQ(streams->find("audio"), std::string::npos) << *streams;
+  EXPECT_NE(streams->find("video"), std::string::npos) << *streams;
+}
+
 }  // namespace
 }  // namespace zm
