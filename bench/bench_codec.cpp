@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "zelmora_codec.h"
 
 namespace {
@@ -99,14 +100,9 @@ const std::vector<Picture>& frames() {
   return made;
 }
 
-std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("zm_bench_codec_" + std::to_string(::getpid()) + "_" + name))
-      .string();
-}
+std::string temp_path(const std::string& name) { return zm::bench::temp_path("zm_bench_codec", name); }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using zm::bench::seconds_since;
 
 // One recording of `count` frames through the component; false on failure.
 // `each` runs after every frame with its number.
@@ -183,13 +179,7 @@ void BM_CodecAgainstFfmpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_CodecAgainstFfmpeg)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The resident set size in bytes.
-double resident_bytes() {
-  long pages_total = 0, pages_resident = 0;
-  std::ifstream statm("/proc/self/statm");
-  statm >> pages_total >> pages_resident;
-  return double(pages_resident) * double(::sysconf(_SC_PAGESIZE));
-}
+using zm::bench::resident_bytes;
 
 void BM_CodecResidentSize(benchmark::State& state) {
   const int count = int(state.range(0));

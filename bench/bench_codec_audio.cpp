@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "zelmora_codec.h"
 
 namespace {
@@ -53,15 +54,9 @@ std::vector<float> music(int rate) {
   return out;
 }
 
-std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          ("zm_bench_codec_audio_" + std::to_string(::getpid()) + "_" + name))
-      .string();
-}
+std::string temp_path(const std::string& name) { return zm::bench::temp_path("zm_bench_codec_audio", name); }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using zm::bench::seconds_since;
 
 // Processor time (user and system) of this process or of its finished
 // children: less disturbed than the wall clock on a busy machine.
@@ -153,13 +148,7 @@ void BM_SoundAgainstFfmpeg(benchmark::State& state) {
 BENCHMARK(BM_SoundAgainstFfmpeg)->Arg(48000)->Arg(44100)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
-// The resident set size in bytes.
-double resident_bytes() {
-  long pages_total = 0, pages_resident = 0;
-  std::ifstream statm("/proc/self/statm");
-  statm >> pages_total >> pages_resident;
-  return double(pages_resident) * double(::sysconf(_SC_PAGESIZE));
-}
+using zm::bench::resident_bytes;
 
 // state.range(0) seconds of 48 kHz stereo float in 10 ms calls, with a
 // 16x16 picture every second: how far the resident size grows after the
