@@ -67,8 +67,9 @@ BENCHMARK(BM_CopyPacket)->DenseRange(0, 3);
 
 // An hour of 10 ms packets with ±5 ms jitter, a 5 s stall after half an
 // hour and a few flagged times, through the handler into the real component
-// with a small picture every second. Counters: resident growth after the
-// first minute and the largest message in frames.
+// with a small picture every second. Counters: resident growth from the
+// first minute to the end (after the file is complete) and to the highest
+// point while recording, and the largest message in frames.
 void BM_SimulatedHour(benchmark::State& state) {
   const std::uint64_t seconds = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
@@ -99,10 +100,12 @@ void BM_SimulatedHour(benchmark::State& state) {
     std::uniform_int_distribution<int> jitter(-50'000, 50'000);
     std::uint64_t largest = 0;
     std::size_t after_a_minute = 0;
+    std::size_t highest = 0;  // while recording: the MP4 index lives until the file ends
     const std::uint64_t packets = seconds * 100;
     for (std::uint64_t p = 0; p < packets; ++p) {
       if (p % 100 == 0 && writer.frame(black, p / 100)) break;
       if (p == 6000) after_a_minute = resident_bytes();
+      if (p > 6000 && p % 6000 == 0) highest = std::max(highest, resident_bytes());
       if (p == packets / 2) p += 500;  // the capture stalled for 5 s
       const std::uint64_t truth = kStart + p * 100'000;
       const std::uint32_t flags = p % 9973 == 0 ? kPacketTimestampError : 0;
@@ -119,6 +122,9 @@ void BM_SimulatedHour(benchmark::State& state) {
     const std::size_t at_end = resident_bytes();
     state.counters["growth_MiB"] =
         (static_cast<double>(at_end) - static_cast<double>(after_a_minute)) / (1024.0 * 1024.0);
+    state.counters["highest_growth_MiB"] =
+        (static_cast<double>(std::max(highest, after_a_minute)) - static_cast<double>(after_a_minute)) /
+        (1024.0 * 1024.0);
     state.counters["largest_frames"] = static_cast<double>(largest);
   }
 }
