@@ -159,19 +159,7 @@ class CaptureProcess : public ZelmoraProcess {
 
   std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
 
-  std::vector<std::wstring> files() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::wstring> files() const { return file_names(folder_); }
 
   void empty_folder() const {
     for (const std::wstring& name : files()) DeleteFileW(file(name).c_str());

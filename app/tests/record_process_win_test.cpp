@@ -89,19 +89,7 @@ class RecordProcess : public ZelmoraProcess {
   static LRESULT capture(HWND w) { return send_text(w, kCaptureCommand); }
 
   std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
-  std::vector<std::wstring> files() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = data.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::wstring> files() const { return file_names(folder_); }
 
   HWND box() const { return test::visible_window(L"#32770", L"Zelmora", pid_); }
   // The instance's box, read and closed with OK; nothing when none came.

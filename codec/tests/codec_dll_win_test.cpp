@@ -10,26 +10,11 @@
 
 #include "win/handles_win.hpp"
 #include "win/wide.hpp"
+#include "dll_functions_win.hpp"
 #include "zelmora_codec.h"
 
 namespace zm::codec {
 namespace {
-
-struct Functions {
-  decltype(&zcd_check) check = nullptr;
-  decltype(&zcd_set_log) set_log = nullptr;
-  decltype(&zcd_open) open = nullptr;
-  decltype(&zcd_video) video = nullptr;
-  decltype(&zcd_audio) audio = nullptr;
-  decltype(&zcd_finish) finish = nullptr;
-  decltype(&zcd_close) close = nullptr;
-  decltype(&zcd_strerror) strerror = nullptr;
-};
-
-template <typename F>
-void find(HMODULE module, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 std::wstring temp_file(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
@@ -44,19 +29,11 @@ class ShippedDll : public ::testing::Test {
     library_.reset(LoadLibraryExW(L"ZelmoraCodec.dll", nullptr,
                                   LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
     ASSERT_TRUE(library_) << GetLastError();
-    HMODULE m = library_.get();
-    find(m, "zcd_check", f_.check);
-    find(m, "zcd_set_log", f_.set_log);
-    find(m, "zcd_open", f_.open);
-    find(m, "zcd_video", f_.video);
-    find(m, "zcd_audio", f_.audio);
-    find(m, "zcd_finish", f_.finish);
-    find(m, "zcd_close", f_.close);
-    find(m, "zcd_strerror", f_.strerror);
+    f_ = find_functions(library_.get());
   }
 
   UniqueModule library_;
-  Functions f_;
+  DllFunctions f_;
 };
 
 TEST_F(ShippedDll, LoadsWithoutMediaFoundationAndHasTheEightFunctions) {

@@ -20,6 +20,7 @@
 #include "win/com_win.hpp"
 #include "win/handles_win.hpp"
 #include "win/wide.hpp"
+#include "dll_functions_win.hpp"
 #include "zelmora_codec.h"
 
 namespace zm::codec {
@@ -33,21 +34,6 @@ std::wstring backslashes(std::wstring path) {
 }
 
 const std::wstring output_folder = backslashes(to_wide(ZCD_TEST_OUTPUT_DIR));
-
-struct Functions {
-  decltype(&zcd_set_log) set_log = nullptr;
-  decltype(&zcd_open) open = nullptr;
-  decltype(&zcd_video) video = nullptr;
-  decltype(&zcd_audio) audio = nullptr;
-  decltype(&zcd_finish) finish = nullptr;
-  decltype(&zcd_close) close = nullptr;
-  decltype(&zcd_strerror) strerror = nullptr;
-};
-
-template <typename F>
-void find(HMODULE module, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 std::mutex log_mutex;
 std::string log_text;
@@ -94,14 +80,7 @@ class TestDll : public ::testing::Test {
     library_.reset(
         LoadLibraryExW(backslashes(to_wide(ZCD_TEST_DLL_PATH)).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     ASSERT_TRUE(library_) << GetLastError();
-    HMODULE m = library_.get();
-    find(m, "zcd_set_log", f_.set_log);
-    find(m, "zcd_open", f_.open);
-    find(m, "zcd_video", f_.video);
-    find(m, "zcd_audio", f_.audio);
-    find(m, "zcd_finish", f_.finish);
-    find(m, "zcd_close", f_.close);
-    find(m, "zcd_strerror", f_.strerror);
+    f_ = find_functions(library_.get());
     ASSERT_TRUE(f_.set_log && f_.open && f_.video && f_.audio && f_.finish && f_.close && f_.strerror);
   }
   void TearDown() override {
@@ -117,7 +96,7 @@ class TestDll : public ::testing::Test {
   std::string error() const { return error_.c_str(); }
 
   UniqueModule library_;
-  Functions f_;
+  DllFunctions f_;
   std::string error_;
   std::string name_;
 };

@@ -35,19 +35,34 @@ bool switch_off_sound_driver() {
   return set;
 }
 
+// The real capture on a thread of its own, with a queue the test reads and
+// the reply the test waits for.
+struct RunningCapture {
+  RunningCapture() {
+    auto [sender, queue] = make_channel<FrameMessage>();
+    receiver = std::move(queue);
+    handler = std::make_shared<AudioPacketHandler>(
+        std::move(sender), std::make_shared<std::atomic<std::uint64_t>>(performance_ticks()));
+    auto [reply_sender, reply_end] = make_audio_reply();
+    reply = std::move(reply_end);
+    auto params = std::make_shared<AudioCaptureParams>();
+    params->reply = std::move(reply_sender);
+    params->stop = stop;
+    params->handler = handler;
+    thread = spawn_joinable([params] { run_audio_capture(std::move(*params)); });
+  }
+
+  Receiver<FrameMessage> receiver;
+  std::shared_ptr<AudioPacketHandler> handler;
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  AudioReplyReceiver reply;
+  JoinableThread thread;
+};
+
 TEST(AudioCaptureWin, WithoutASoundDriverRepliesNoneAndLetsGo) {
   ASSERT_TRUE(switch_off_sound_driver());
-  auto [sender, receiver] = make_channel<FrameMessage>();
-  auto start_time = std::make_shared<std::atomic<std::uint64_t>>(performance_ticks());
-  auto handler = std::make_shared<AudioPacketHandler>(std::move(sender), start_time);
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto [reply_sender, reply] = make_audio_reply();
-
-  auto params = std::make_shared<AudioCaptureParams>();
-  params->reply = std::move(reply_sender);
-  params->stop = stop;
-  params->handler = handler;
-  JoinableThread thread = spawn_joinable([params] { run_audio_capture(std::move(*params)); });
+  RunningCapture capture;
+  auto& [receiver, handler, stop, reply, thread] = capture;
 
   EXPECT_EQ(reply.wait(10s), ReplyWait::None);
   EXPECT_EQ(reply.format(), std::nullopt);
@@ -64,17 +79,8 @@ TEST(AudioCaptureWin, WithoutASoundDriverRepliesNoneAndLetsGo) {
 // ZM_AUDIO_ANY_DRIVER.
 TEST(AudioCaptureWin, WithTheMachinesDriverEitherOutcomeIsComplete) {
   if (!std::getenv("ZM_AUDIO_ANY_DRIVER")) GTEST_SKIP() << "runs in a process of its own";
-  auto [sender, receiver] = make_channel<FrameMessage>();
-  auto start_time = std::make_shared<std::atomic<std::uint64_t>>(performance_ticks());
-  auto handler = std::make_shared<AudioPacketHandler>(std::move(sender), start_time);
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto [reply_sender, reply] = make_audio_reply();
-
-  auto params = std::make_shared<AudioCaptureParams>();
-  params->reply = std::move(reply_sender);
-  params->stop = stop;
-  params->handler = handler;
-  JoinableThread thread = spawn_joinable([params] { run_audio_capture(std::move(*params)); });
+  RunningCapture capture;
+  auto& [receiver, handler, stop, reply, thread] = capture;
 
   const ReplyWait answer = reply.wait(10s);
   ASSERT_NE(answer, ReplyWait::TimedOut);
