@@ -45,6 +45,9 @@ constexpr const char* x264_name = "libx264";
 constexpr const char* media_foundation_name = "h264_mf";
 constexpr int x264_crf = 23;
 constexpr int64_t max_interleave_delta_us = 1'000'000;
+// The file is cut into fragments of at most this length (and at every key
+// frame), each complete on disk with its own index.
+constexpr int64_t fragment_duration_us = 1'000'000;
 
 // The first candidate this system can run, or why there is none.
 std::expected<const AVCodec*, Failure> choose_encoder() {
@@ -93,6 +96,10 @@ struct Recording::Parts {
   std::unique_ptr<SwsContext, ScalerFreer> scaler;
   std::unique_ptr<AVFrame, FrameFreer> frame;
   std::unique_ptr<AVPacket, PacketFreer> packet;
+  // The last picture's packet, held until the next one tells how long it
+  // is shown (a fragment's last sample keeps only the duration it is given).
+  std::unique_ptr<AVPacket, PacketFreer> held;
+  bool holding = false;
   AVStream* stream = nullptr;
   std::string path;
 };
@@ -203,10 +210,18 @@ std::expected<std::unique_ptr<Recording>, Failure> Recording::open(const OpenReq
   // until its default of 10 s is reached. One second keeps that memory
   // small and the file growing as it is recorded.
   format->max_interleave_delta = max_interleave_delta_us;
+  // Each fragment reaches the file as soon as it is complete, not when the
+  // write buffer happens to fill.
+  format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+  // No time is ever negative here; left to itself the muxer would move both
+  // tracks so that whichever packet it happens to get first starts at 0,
+  // and the pictures would lose their wait for the sound's lead-in.
+  format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
 
   parts->frame.reset(av_frame_alloc());
   parts->packet.reset(av_packet_alloc());
-  if (!parts->frame || !parts->packet) return internal("Out of memory");
+  parts->held.reset(av_packet_alloc());
+  if (!parts->frame || !parts->packet || !parts->held) return internal("Out of memory");
   parts->frame->format = pixel_format;
   parts->frame->width = request.width;
   parts->frame->height = request.height;
@@ -219,18 +234,39 @@ std::expected<std::unique_ptr<Recording>, Failure> Recording::open(const OpenReq
   if (created < 0) {
     return std::unexpected(Failure{created, request.path + "\n" + error_string(created)});
   }
-  // No "faststart": the file is written once, front to back.
-  const int header = avformat_write_header(format, nullptr);
+  // A fragmented file, written once front to back. A plain MP4 keeps the
+  // index of every sample in memory until the end (over 10 MiB for an hour
+  // of sound alone), and a program that dies mid-recording leaves a file
+  // without any index, which nothing plays. Fragments carry their own index:
+  // memory stays flat and everything up to the last fragment plays.
+  // No edit lists: players that read fragmented files ignore them (the
+  // sound's lead-in would then play over the pictures); the time line
+  // itself holds the lead-in instead.
+  AVDictionary* raw_muxer_options = nullptr;
+  av_dict_set(&raw_muxer_options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+  av_dict_set_int(&raw_muxer_options, "frag_duration", fragment_duration_us, 0);
+  av_dict_set_int(&raw_muxer_options, "use_editlist", 0, 0);
+  std::unique_ptr<AVDictionary, DictionaryFreer> muxer_options_owner(raw_muxer_options);
+  AVDictionary* muxer_options = muxer_options_owner.release();
+  const int header = avformat_write_header(format, &muxer_options);
+  muxer_options_owner.reset(muxer_options);
   if (header < 0) {
     avio_closep(&format->pb);
     remove_file(request.path);
     return std::unexpected(Failure{header, request.path + "\n" + refusal_reason(capture, header)});
   }
 
+  auto recording = std::unique_ptr<Recording>(new Recording(std::move(parts), std::move(sound), name));
+  if (recording->sound_) {
+    // The sound starts with the encoder's lead-in; the first picture comes
+    // with the first sample that was given.
+    recording->picture_delay_ = av_rescale_q(recording->sound_->lead_in(), AVRational{1, sound_output_rate},
+                                             recording->parts_->stream->time_base);
+  }
   log_own_line("ZelmoraCodec: encoder %s, %dx%d, %d fps, %s\n", name.c_str(), request.width, request.height,
                request.fps, rate_text.c_str());
-  if (sound) log_own_line("ZelmoraCodec: %s\n", sound->description().c_str());
-  return std::unique_ptr<Recording>(new Recording(std::move(parts), std::move(sound), name));
+  if (recording->sound_) log_own_line("ZelmoraCodec: %s\n", recording->sound_->description().c_str());
+  return recording;
 }
 
 int32_t Recording::write_packets() {
@@ -240,15 +276,36 @@ int32_t Recording::write_packets() {
     const int received = avcodec_receive_packet(encoder, packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
     if (received < 0) return received;
-    // Every packet lasts one frame; without a duration the muxer gives the
-    // last picture none, and it would vanish from the file.
+    // One frame unless a later picture says otherwise; without a duration
+    // the muxer gives the last picture none, and it would vanish.
     packet->duration = 1;
     av_packet_rescale_ts(packet, encoder->time_base, parts_->stream->time_base);
+    // The first picture is shown from the very start, through the sound's
+    // lead-in: a track that began later would be moved to 0 by players and
+    // muxer alike, and every picture would come early.
+    if (frames_written_ == 0) {
+      packet->pts = packet->dts = 0;
+    } else {
+      packet->pts += picture_delay_;
+      packet->dts += picture_delay_;
+    }
+    ++frames_written_;
     packet->stream_index = parts_->stream->index;
-    const int written = av_interleaved_write_frame(parts_->format.get(), packet);
-    av_packet_unref(packet);
+    // A picture is shown until the next one, across a gap in the indices too.
+    if (parts_->holding) parts_->held->duration = packet->pts - parts_->held->pts;
+    const int written = write_held();
+    av_packet_move_ref(parts_->held.get(), packet);
+    parts_->holding = true;
     if (written < 0) return written;
   }
+}
+
+int32_t Recording::write_held() {
+  if (!parts_->holding) return 0;
+  parts_->holding = false;
+  const int written = av_interleaved_write_frame(parts_->format.get(), parts_->held.get());
+  av_packet_unref(parts_->held.get());
+  return written;
 }
 
 int32_t Recording::video(const uint8_t* pixels, int32_t stride, uint64_t index) {
@@ -307,6 +364,7 @@ int32_t Recording::finish() {
   if (!failed_) {
     keep(avcodec_send_frame(parts_->encoder.get(), nullptr));
     keep(write_packets());
+    keep(write_held());
     if (sound_) keep(sound_->finish());
   }
   keep(av_write_trailer(format));

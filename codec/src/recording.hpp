@@ -60,11 +60,15 @@ class Recording {
   struct Parts;
   Recording(std::unique_ptr<Parts> parts, std::unique_ptr<SoundTrack> sound, std::string encoder_name);
   int32_t write_packets();
+  int32_t write_held();
 
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<SoundTrack> sound_;
   std::string encoder_name_;
   int64_t last_pts_ = -1;
+  // Added to every picture's time (in the stream's units): the sound's lead-in.
+  int64_t picture_delay_ = 0;
+  uint64_t frames_written_ = 0;  // packets out of the encoder
   uint64_t frames_ = 0;
   bool failed_ = false;
 };

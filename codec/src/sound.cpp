@@ -151,6 +151,8 @@ std::expected<std::unique_ptr<SoundTrack>, Failure> SoundTrack::open(const Sound
   return std::unique_ptr<SoundTrack>(new SoundTrack(std::move(parts), std::move(description)));
 }
 
+int64_t SoundTrack::lead_in() const { return parts_->encoder->initial_padding; }
+
 int32_t SoundTrack::write_packets() {
   AVCodecContext* encoder = parts_->encoder.get();
   AVPacket* packet = parts_->packet.get();
@@ -158,6 +160,10 @@ int32_t SoundTrack::write_packets() {
     const int received = avcodec_receive_packet(encoder, packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
     if (received < 0) return received;
+    // The lead-in's packets come out before time 0; the track begins with
+    // them instead, and the pictures wait as long (see the recording).
+    packet->pts += encoder->initial_padding;
+    packet->dts += encoder->initial_padding;
     av_packet_rescale_ts(packet, encoder->time_base, parts_->stream->time_base);
     packet->stream_index = parts_->stream->index;
     const int written = av_interleaved_write_frame(parts_->format, packet);

@@ -43,6 +43,9 @@ class SoundTrack {
 
   // The line the log gets once the file is open.
   const std::string& description() const { return description_; }
+  // The encoder's lead-in before the first sample that was given, in output
+  // sample frames (48 kHz). The track starts with it at time 0.
+  int64_t lead_in() const;
 
  private:
   struct Parts;

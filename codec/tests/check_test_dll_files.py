@@ -10,12 +10,15 @@ sound file: AAC at 48 kHz stereo, as long and at the pitch it went in.
 import array
 import json
 import os
+import struct
 import subprocess
 import sys
 
 FPS = 30
 WIDTH, HEIGHT = 320, 240
 TOLERANCE = 4
+# The AAC encoder's lead-in opens the sound track; the pictures wait as long.
+LEAD_IN = 1024 / 48000
 
 
 def probe(path):
@@ -26,6 +29,54 @@ def probe(path):
          ":format=duration:packet=pts_time,dts_time,duration_time", path],
         check=True, capture_output=True).stdout
     return json.loads(out)
+
+
+def stored_sample_durations(path, track_id):
+    """The sample durations the file stores for a track, in seconds: what a
+    player holds each picture for. Read from the boxes: ffprobe reports the
+    last sample of each fragment with the length of one frame."""
+    with open(path, "rb") as f:
+        data = f.read()
+    state = {"track": 0, "timescale": 0, "trex": 0, "default": 0}
+    durations = []
+
+    def u32(at):
+        return struct.unpack(">I", data[at:at + 4])[0]
+
+    def walk(begin, end):
+        at = begin
+        while at + 8 <= end:
+            size, kind = u32(at), data[at + 4:at + 8]
+            if size < 8 or at + size > end:
+                return
+            body = at + 8
+            if kind in (b"moov", b"trak", b"mdia", b"mvex", b"moof", b"traf"):
+                walk(body, at + size)
+            elif kind == b"tkhd":
+                state["track"] = u32(body + (20 if data[body] == 1 else 12))
+            elif kind == b"mdhd" and state["track"] == track_id:
+                state["timescale"] = u32(body + (20 if data[body] == 1 else 12))
+            elif kind == b"trex" and u32(body + 4) == track_id:
+                state["trex"] = u32(body + 12)
+            elif kind == b"tfhd":
+                flags = u32(body) & 0xFFFFFF
+                state["track"] = u32(body + 4)
+                field = body + 8 + (8 if flags & 1 else 0) + (4 if flags & 2 else 0)
+                state["default"] = u32(field) if flags & 8 else state["trex"]
+            elif kind == b"trun" and state["track"] == track_id and state["timescale"]:
+                flags, count = u32(body) & 0xFFFFFF, u32(body + 4)
+                field = body + 8 + (4 if flags & 1 else 0) + (4 if flags & 4 else 0)
+                for _ in range(count):
+                    duration = state["default"]
+                    if flags & 0x100:
+                        duration = u32(field)
+                        field += 4
+                    field += 4 * sum(1 for bit in (0x200, 0x400, 0x800) if flags & bit)
+                    durations.append(duration / state["timescale"])
+            at += size
+
+    walk(0, len(data))
+    return durations
 
 
 def decoded_colours(path, width, height):
@@ -108,13 +159,14 @@ def main():
         check(stream.get(key) == value, "%s is %s" % (key, stream.get(key)))
     packets = info["packets"]
     check(len(packets) == len(expected), "%d packets for %d frames" % (len(packets), len(expected)))
-    for i, (packet, (index, _)) in enumerate(zip(packets, expected)):
+    durations = stored_sample_durations(gap, 1)
+    check(len(durations) == len(expected), "%d stored durations for %d frames" % (len(durations), len(expected)))
+    for i, (packet, duration, (index, _)) in enumerate(zip(packets, durations, expected)):
         check(abs(float(packet["pts_time"]) - index / FPS) < 1e-4, "frame %d at %s" % (index, packet["pts_time"]))
         check(packet["dts_time"] == packet["pts_time"], "frame %d decoded out of order" % index)
         # MP4 keeps a picture until the next one; the last lasts one frame.
         following = expected[i + 1][0] if i + 1 < len(expected) else index + 1
-        check(abs(float(packet["duration_time"]) - (following - index) / FPS) < 1e-4,
-              "frame %d lasts %s" % (index, packet["duration_time"]))
+        check(abs(duration - (following - index) / FPS) < 1e-4, "frame %d lasts %s" % (index, duration))
     last = expected[-1][0] + 1
     check(abs(float(info["format"]["duration"]) - last / FPS) < 1e-3, "duration %s" % info["format"]["duration"])
 
@@ -139,7 +191,8 @@ def main():
             check(stream["codec_name"] == "aac", "sound codec %s" % stream["codec_name"])
             check(int(stream["sample_rate"]) == 48000, "sound at %s Hz" % stream["sample_rate"])
             check(stream["channels"] == 2, "%s sound channels" % stream["channels"])
-            check(abs(float(stream["duration"]) - 1.0) <= 1024 / 48000, "sound lasts %s" % stream["duration"])
+            check(abs(float(stream["duration"]) - (LEAD_IN + 1.0)) <= 1024 / 48000,
+                  "sound lasts %s" % stream["duration"])
             samples = decoded_mono(sound)
             hz = measured_hz(samples, 48000, 0.1, 0.9)
             check(abs(hz - 440) <= 2, "the tone came back at %.1f Hz" % hz)

@@ -55,14 +55,17 @@ TEST_F(Recording, IndicesWithAGapKeepTheirTimesAndTheLastFrameItsDuration) {
   ASSERT_TRUE(video.ok);
   EXPECT_EQ(video.codec, "h264");
   ASSERT_EQ(video.packets.size(), 60u);
+  const auto durations = test::stored_sample_durations(path, 1);
+  ASSERT_EQ(durations.size(), 60u);
   for (std::size_t i = 0; i < indices.size(); ++i) {
     SCOPED_TRACE(indices[i]);
     EXPECT_NEAR(video.packets[i].pts, indices[i] / 30.0, 1e-4);
     // No reordering: decoding happens in presentation order.
     EXPECT_NEAR(video.packets[i].dts, video.packets[i].pts, 1e-4);
-    // MP4 keeps a picture until the next one; the last lasts one frame.
+    // A picture is kept until the next one, also where a fragment ends at
+    // the gap; the last lasts one frame.
     const uint64_t next = i + 1 < indices.size() ? indices[i + 1] : indices[i] + 1;
-    EXPECT_NEAR(video.packets[i].duration, (next - indices[i]) / 30.0, 1e-4);
+    EXPECT_NEAR(durations[i], (next - indices[i]) / 30.0, 1e-4);
   }
   EXPECT_NEAR(video.duration, 3.0, 1e-3);
   EXPECT_EQ(video.has_b_frames, 0);
@@ -188,6 +191,35 @@ TEST_F(Recording, CloseWithoutFinishReleasesTheHandleAndLeavesWhatWasWritten) {
   zcd_close(handle);
   EXPECT_TRUE(std::filesystem::exists(path));
   zcd_close(nullptr);
+}
+
+// The program may die mid-recording (a crash, the power): what reached the
+// disk before then must play, not just sit there without an index.
+TEST_F(Recording, ARecordingThatWasNeverFinishedPlaysUpToItsLastFragment) {
+  const std::string path = folder_.file("cut.mp4");
+  zcd_handle* handle = open(path, 160, 120, 10);
+  ASSERT_NE(handle, nullptr) << error();
+  const auto black = test::solid_picture(160, 120, {0, 0, 0});
+  const auto white = test::solid_picture(160, 120, {0xFF, 0xFF, 0xFF});
+  for (uint64_t i = 0; i < 50; ++i) {
+    ASSERT_EQ(zcd_video(handle, (i % 2 ? white : black).data(), 160 * 4, i), 0);
+  }
+  // What is on disk now, as a dead program would leave it.
+  const std::string cut = folder_.file("cut-copy.mp4");
+  std::filesystem::copy_file(path, cut);
+  zcd_close(handle);
+
+  const auto video = test::probe(cut);
+  ASSERT_TRUE(video.ok);
+  // Fragments of at most a second, the encoder holding some pictures back:
+  // all but the last few seconds are there, in their order.
+  ASSERT_GE(video.packets.size(), 20u);
+  const auto colours = test::decoded_colours(cut, 160, 120);
+  ASSERT_EQ(colours.size(), video.packets.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    EXPECT_NEAR(video.packets[i].pts, double(i) / 10, 1e-3) << i;
+    EXPECT_EQ(colours[i].g > 128, i % 2 == 1) << i;
+  }
 }
 
 TEST_F(Recording, KoreanFolderAndFileNamesAreKeptIntact) {

@@ -23,6 +23,9 @@ using test::TempFolder;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double aac_frame_seconds = 1024.0 / 48000.0;
+// The AAC encoder's lead-in opens the sound track, and the pictures wait as
+// long: every time given comes out this much later, sound and picture alike.
+constexpr double lead_in_seconds = 1024.0 / 48000.0;
 
 // `frames` interleaved sample frames of a sine at `hz` (the same on every
 // channel), at a quarter of full scale, in the component's sample format.
@@ -159,10 +162,10 @@ TEST_P(Tone, ComesOutAsAacAt48kHzStereoAsLongAndAtThePitchItWent) {
   EXPECT_EQ(sound.sample_rate, 48000);
   EXPECT_EQ(sound.channels, 2);
   const double fed = double(piece * 10) / c.rate;
-  EXPECT_NEAR(sound.duration, fed, aac_frame_seconds);
+  EXPECT_NEAR(sound.duration, lead_in_seconds + fed, aac_frame_seconds);
 
   const auto decoded = decoded_mono(path);
-  EXPECT_NEAR(decoded.size() / 48000.0, fed, aac_frame_seconds);
+  EXPECT_NEAR(decoded.size() / 48000.0, lead_in_seconds + fed, aac_frame_seconds);
   EXPECT_NEAR(measured_hz(decoded, 48000, 0.1, 0.9), 440.0, 2.0);
   // Mono, stereo and a mix-down all keep the tone clearly audible.
   EXPECT_GT(rms(decoded, 48000, 0.1, 0.9), 0.05);
@@ -203,14 +206,15 @@ TEST(Sound, ALongStretchInOneCallIsAllThereAtTheFurthestRateChange) {
   zcd_close(handle);
 
   const auto decoded = decoded_mono(path);
-  EXPECT_NEAR(decoded.size() / 48000.0, 20.0, aac_frame_seconds);
+  EXPECT_NEAR(decoded.size() / 48000.0, lead_in_seconds + 20.0, aac_frame_seconds);
   EXPECT_NEAR(measured_hz(decoded, 48000, 19.0, 19.9), 440.0, 2.0);
 }
 
 // The first sample given is the recording's start: a beep that begins at
 // sample 48 000 is heard when the picture at 1 s is shown. The encoder's
-// priming (1 024 samples) is left to the file's edit list; a file that
-// played it, or cut one frame too many, would be a frame (21 ms) off.
+// lead-in (1 024 samples) is part of the time line, with the pictures
+// waiting as long; a file that cut it, or played it over the pictures,
+// would be a frame (21 ms) off.
 struct OrderCase {
   const char* label;
   bool sound_last;  // all the sound after all the pictures, more than the muxer waits for
@@ -260,8 +264,8 @@ TEST_P(BeepOrder, ABeepAtOneSecondIsHeardWithThePictureAtOneSecond) {
       beep_at = double(at) / 48000;
     }
   }
-  EXPECT_NEAR(white_at, 1.0, 1e-3);
-  EXPECT_NEAR(beep_at, 1.0, 0.005);
+  EXPECT_NEAR(white_at, 1.0 + lead_in_seconds, 1e-3);
+  EXPECT_NEAR(beep_at, 1.0 + lead_in_seconds, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, BeepOrder,
@@ -283,7 +287,8 @@ TEST(Sound, OpenedWithSoundButGivenNoneTheFileIsStillFinished) {
   const auto video = test::probe(path);
   ASSERT_TRUE(video.ok);
   EXPECT_EQ(video.packets.size(), 30u);
-  EXPECT_NEAR(video.duration, 1.0, 1e-3);
+  // The pictures kept their wait for the lead-in the sound would have had.
+  EXPECT_NEAR(video.duration, lead_in_seconds + 1.0, 1e-3);
 }
 
 struct BadAudioCase {
@@ -324,7 +329,7 @@ TEST_P(OddAudio, GetsItsAnswerAndTheRecordingGoesOn) {
   const auto sound = probe_sound(path);
   EXPECT_EQ(sound.ok, c.sound);
   if (c.sound) {
-    EXPECT_NEAR(sound.duration, 0.1, aac_frame_seconds);
+    EXPECT_NEAR(sound.duration, lead_in_seconds + 0.1, aac_frame_seconds);
   }
 }
 
@@ -387,7 +392,7 @@ TEST(Sound, StoppingEarlyNeitherHoldsThePicturesBackNorCutsTheFile) {
   EXPECT_NEAR(video.duration, seconds, 0.05);
   const auto sound = probe_sound(path);
   ASSERT_TRUE(sound.ok);
-  EXPECT_NEAR(sound.duration, sound_seconds, aac_frame_seconds);
+  EXPECT_NEAR(sound.duration, lead_in_seconds + sound_seconds, aac_frame_seconds);
 }
 
 }  // namespace

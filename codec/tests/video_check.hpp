@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -170,6 +172,62 @@ inline std::vector<uint8_t> solid_picture(int width, int height, Bgr colour, int
     }
   }
   return pixels;
+}
+
+// The sample durations the file itself stores for one track, in seconds, in
+// decoding order: what a player holds each picture for. Read from the boxes,
+// since ffprobe reports the last sample of every fragment with the length of
+// one frame whatever the file says.
+inline std::vector<double> stored_sample_durations(const std::string& path, std::uint32_t track_id) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&d](std::size_t at) -> std::uint32_t {
+    if (at + 4 > d.size()) return 0;
+    return std::uint32_t(std::uint8_t(d[at])) << 24 | std::uint32_t(std::uint8_t(d[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(d[at + 2])) << 8 | std::uint32_t(std::uint8_t(d[at + 3]));
+  };
+  std::uint32_t timescale = 0, trex_default = 0, current_track = 0, tfhd_default = 0;
+  std::vector<double> durations;
+  // Walks the boxes that hold others; reads the ones that give durations.
+  auto walk = [&](auto&& self, std::size_t begin, std::size_t end) -> void {
+    for (std::size_t at = begin; at + 8 <= end;) {
+      const std::uint32_t size = u32(at);
+      const std::string type = d.substr(at + 4, 4);
+      if (size < 8 || at + size > end) return;
+      const std::size_t body = at + 8;
+      if (type == "moov" || type == "trak" || type == "mdia" || type == "mvex" || type == "moof" || type == "traf") {
+        self(self, body, at + size);
+      } else if (type == "tkhd") {
+        current_track = u32(body + (d[body] == 1 ? 20 : 12));
+      } else if (type == "mdhd" && current_track == track_id) {
+        timescale = u32(body + (d[body] == 1 ? 20 : 12));
+      } else if (type == "trex" && u32(body + 4) == track_id) {
+        trex_default = u32(body + 12);
+      } else if (type == "tfhd") {
+        const std::uint32_t flags = u32(body) & 0xFFFFFF;
+        current_track = u32(body + 4);
+        std::size_t field = body + 8;
+        if (flags & 0x1) field += 8;
+        if (flags & 0x2) field += 4;
+        tfhd_default = (flags & 0x8) ? u32(field) : trex_default;
+      } else if (type == "trun" && current_track == track_id && timescale != 0) {
+        const std::uint32_t flags = u32(body) & 0xFFFFFF;
+        const std::uint32_t count = u32(body + 4);
+        std::size_t field = body + 8;
+        if (flags & 0x1) field += 4;
+        if (flags & 0x4) field += 4;
+        for (std::uint32_t i = 0; i < count; ++i) {
+          std::uint32_t duration = tfhd_default;
+          if (flags & 0x100) duration = u32(field), field += 4;
+          field += 4 * (((flags & 0x200) != 0) + ((flags & 0x400) != 0) + ((flags & 0x800) != 0));
+          durations.push_back(double(duration) / timescale);
+        }
+      }
+      at += size;
+    }
+  };
+  walk(walk, 0, d.size());
+  return durations;
 }
 
 }  // namespace zm::codec::test

@@ -172,7 +172,7 @@ Decoded decode(const std::string& path) {
   const auto times = test::command_output("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of "
                                           "csv=p=0 " + test::quoted(path) + " 2>/dev/null");
   const auto grey = test::command_output("ffmpeg -v error -i " + test::quoted(path) +
-                                         " -map 0:v:0 -vf scale=8:8 -pix_fmt gray -f rawvideo - 2>/dev/null");
+                                         " -map 0:v:0 -fps_mode passthrough -vf scale=8:8 -pix_fmt gray -f rawvideo - 2>/dev/null");
   if (times && grey) {
     std::istringstream lines(*times);
     std::string line;
