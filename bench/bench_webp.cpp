@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_random.hpp"
 #include "output/request.hpp"
 #include "output/webp.hpp"
 
@@ -41,16 +42,7 @@ namespace {
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 
-struct Rng {
-  std::uint32_t state;
-  std::uint32_t next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
-  int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint32_t>(hi - lo + 1)); }
-};
+using zm::bench::Rng;
 
 struct Color {
   int r, g, b;

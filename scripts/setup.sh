@@ -40,7 +40,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libwebp-dev webp
+  nlohmann-json3-dev libwebp-dev webp gifsicle python3-pil
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg nasm
   dpkg-dev
 )

@@ -551,10 +551,10 @@ TEST_F(CaptureProcess, AStoredRefusedPairStartsAsPng) {
   with_instance([&](HWND) { EXPECT_EQ(get_dword(kPrefsKey, L"saveto"), 0u); });
 }
 
-// The pairs that record reach the recording. Here none can start: Wine has
-// no H.264 encoder for the shipped codec component, and the animation
-// writers are still to come. Every press is told why, no file is left
-// behind, the pair is not settled, and the instance keeps answering.
+// The MP4 pairs reach the recording and cannot start here: Wine has no
+// H.264 encoder for the shipped codec component. Every press is told why, no
+// file is left behind, the pair is not settled, and the instance keeps
+// answering. (The animation pairs record; their own process tests say so.)
 TEST_F(CaptureProcess, RecordingPairsThatCannotStartTellWhyAndLeaveNoFile) {
   const std::wstring no_h264 = L"No H.264 encoder was found.\n\nPlease install the Media Feature Pack.";
   struct Case {
@@ -564,10 +564,7 @@ TEST_F(CaptureProcess, RecordingPairsThatCannotStartTellWhyAndLeaveNoFile) {
   };
   const Case cases[] = {
       {0, 5, no_h264},
-      {1, 11, L"Cannot start recording.\n\nGIF recording is not available yet."},
-      {1, 12, L"Cannot start recording.\n\nWebP recording is not available yet."},
       {6, 5, no_h264},
-      {6, 11, L"Cannot start recording.\n\nGIF recording is not available yet."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "area " << c.area << ", saveto " << c.saveto);

@@ -26,6 +26,12 @@ using RecordingFormat = std::variant<recording_format::Gif, recording_format::We
 
 struct RecordingRequest {
   std::string output_path;
+  // The file at `output_path` already exists, empty: this recording made it
+  // to take the name (start_session_in_new_file). An animation writer then
+  // fills that file and refuses one that has bytes; otherwise it creates the
+  // file and refuses one that exists. The video component opens the path
+  // itself either way.
+  bool output_reserved = false;
   RecordingFormat format = recording_format::Mp4{};
   bool audio = false;  // Mp4 only
   bool limit_enabled = false;

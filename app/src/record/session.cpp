@@ -7,18 +7,26 @@
 #include <vector>
 
 #include "output/naming.hpp"
+#include "record/anim/gif_writer.hpp"
+#include "record/anim/webp_writer.hpp"
 #include "sys/fatal.hpp"
 
 namespace zm {
 namespace {
 
-// Animated recordings arrive with their own writers; until then their
-// formats cannot start.
-std::expected<MediaWriter, ErrorText> animation_writer(const RecordingFormat& format) {
-  if (std::holds_alternative<recording_format::Gif>(format)) {
-    return std::unexpected(ErrorText::finished("GIF recording is not available yet."));
+// The label names the writer in the recording log; animations write no log
+// of their own, so theirs only tells them apart.
+std::expected<std::unique_ptr<AnimationWriter>, ErrorText> animation_writer(const RecordingRequest& request,
+                                                                          const SessionServices& services) {
+  if (!services.open_output_file) fatal_error("an animated recording without a way to open its file");
+  const OutputFileMode mode = request.output_reserved ? OutputFileMode::FillReserved : OutputFileMode::CreateNew;
+  const auto width = static_cast<std::uint32_t>(request.rect.width());
+  const auto height = static_cast<std::uint32_t>(request.rect.height());
+  if (const auto* webp = std::get_if<recording_format::WebP>(&request.format)) {
+    return create_webp_writer(services.open_output_file, request.output_path, width, height, webp->quality_percent,
+                              mode);
   }
-  return std::unexpected(ErrorText::finished("WebP recording is not available yet."));
+  return create_gif_writer(services.open_output_file, request.output_path, width, height, mode);
 }
 
 struct StartedWriter {
@@ -33,9 +41,10 @@ std::expected<StartedWriter, ErrorText> start_writer(const RecordingRequest& req
                                                      const SessionServices& services) {
   const auto* mp4 = std::get_if<recording_format::Mp4>(&request.format);
   if (!mp4) {
-    auto writer = animation_writer(request.format);
+    auto writer = animation_writer(request, services);
     if (!writer) return std::unexpected(writer.error());
-    return StartedWriter{std::move(*writer), {}, {}};
+    const bool webp = std::holds_alternative<recording_format::WebP>(request.format);
+    return StartedWriter{MediaWriter(std::move(*writer)), webp ? "webp" : "gif", {}};
   }
   VideoServices video{services.check_codec, services.local_time,       services.append_log_line,
                       services.start_thread, services.run_audio_capture, services.now_ticks};
@@ -120,6 +129,7 @@ std::expected<RecordingSession, ErrorText> start_session_in_new_file(FileSystem&
   auto reserved = save_in_folder(fs, file.folder, file.naming, file.extension, file.stamp, Bytes{});
   if (!reserved) return std::unexpected(reserved.error());
   request.output_path = *reserved;
+  request.output_reserved = true;
   auto session = start_session(std::move(request), services);
   if (!session && services.remove_file) services.remove_file(*reserved);
   return session;

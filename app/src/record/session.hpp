@@ -17,6 +17,7 @@
 #include "model/recording.hpp"
 #include "output/file_system.hpp"
 #include "output/request.hpp"
+#include "record/anim/output_file.hpp"
 #include "record/request.hpp"
 #include "record/writer.hpp"
 #include "recording/frame_pool.hpp"
@@ -41,11 +42,15 @@ struct SessionServices {
   std::function<void(AudioCaptureParams)> run_audio_capture;
   // Removes a file the recording reserved and never wrote (failures ignored).
   std::function<void(const std::string& path)> remove_file;
+  // Opens the file of a GIF or WebP recording (a POSIX descriptor natively,
+  // CreateFileW with the UTF-16 path in the program).
+  OutputFileOpener open_output_file;
 };
 
 // Starts the writer for the request's format and then the frame source and
 // encoder threads. A failed start leaves nothing running and returns the
-// writer's error text.
+// writer's error text. An animation's file is created new unless the request
+// says the name is already reserved.
 std::expected<RecordingSession, ErrorText> start_session(RecordingRequest request, const SessionServices& services);
 
 // Where a new recording's file goes.
@@ -58,8 +63,9 @@ struct RecordingFile {
 
 // Takes the first free name in the folder by creating the file there
 // exclusively (a file that appears under a name meanwhile is never touched:
-// the next name is taken), then starts the session writing into it. A start
-// that fails removes the file it reserved. The failure: the folder or file
+// the next name is taken), then starts the session writing into it (an
+// animation writer fills that very file). A start that fails removes the
+// file it reserved. The failure: the folder or file
 // that could not be made, or the session's error.
 std::expected<RecordingSession, ErrorText> start_session_in_new_file(FileSystem& fs, const RecordingFile& file,
                                                                      RecordingRequest request,

@@ -6,6 +6,7 @@
 
 #include "grab/frame_source_win.hpp"
 #include "output/file_system_win.hpp"
+#include "record/anim/output_file_win.hpp"
 #include "record/audio/capture_win.hpp"
 #include "record/codec_win.hpp"
 #include "sys/thread_win.hpp"
@@ -48,6 +49,7 @@ SessionServices win32_session_services(std::function<void()> wake, std::function
   services.append_log_line = append_log_line;
   services.remove_file = remove_file;
   services.run_audio_capture = run_audio_capture;
+  services.open_output_file = open_win32_output_file;
   return services;
 }
 

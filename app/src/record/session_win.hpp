@@ -1,7 +1,8 @@
 #pragma once
 // What a recording session uses on Windows: the component loaded from the
 // program's folder, 2 MiB threads, the screen through desktop duplication or
-// GDI, the performance counter, the local time, the log file.
+// GDI, the performance counter, the local time, the log file, and the
+// animations' files opened with their UTF-16 paths.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -15,22 +15,13 @@
 
 #include "model/joinable_thread.hpp"
 #include "output/request.hpp"
+#include "record/animation_writer.hpp"
 #include "record/audio/capture_loop.hpp"
 #include "record/codec_api.hpp"
 #include "record/log.hpp"
 #include "text/error_text.hpp"
 
 namespace zm {
-
-class AnimationWriter {
- public:
-  virtual ~AnimationWriter() = default;
-  // The frame's pixels (width x height x 4, Image layout) shown from
-  // `time_ms` on.
-  virtual std::optional<ErrorText> add_frame(std::span<const std::uint8_t> pixels, std::uint64_t time_ms) = 0;
-  // The animation ends at `end_ms`; the file is complete afterwards.
-  virtual std::optional<ErrorText> finish(std::uint64_t end_ms) = 0;
-};
 
 // One open recording of the codec component. Dropped without end(), it still
 // closes the handle (the file stays as far as it was written) and takes the

@@ -103,6 +103,7 @@ class SessionHarness {
     s.local_time = [] { return LocalStamp{2024, 0, 6, 11, 9, 30, 15}; };
     s.append_log_line = posix_append_log_line;
     s.remove_file = posix_remove_file;
+    s.open_output_file = open_posix_output_file;
     return s;
   }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "output/messages.hpp"
 #include "output/naming.hpp"
 #include "output/posix_file_system.hpp"
 #include "record/tests/fake_codec.hpp"
@@ -306,15 +307,18 @@ TEST(SessionStart, AFailedStartLeavesNoThreadAndNoFile) {
     bool codec_missing;
     std::optional<std::string> open_error;
     std::optional<std::string> path;  // set: started on this path; else in a new file
-    std::string error;
+    ErrorText error;
   };
+  const ErrorText webp_failed = ErrorText::key(kWebpEncodeFailedKey);
   const Case cases[] = {
-      {"the component is missing", recording_format::Mp4{}, true, {}, {}, "\"ZelmoraCodec.dll\""},
-      {"no H.264 encoder", recording_format::Mp4{}, false, "H.264 encoder not found", {}, "H.264 encoder not found"},
+      {"the component is missing", recording_format::Mp4{}, true, {}, {},
+       ErrorText::finished("\"ZelmoraCodec.dll\"")},
+      {"no H.264 encoder", recording_format::Mp4{}, false, "H.264 encoder not found", {},
+       ErrorText::finished("H.264 encoder not found")},
       {"a NUL in the path", recording_format::Mp4{}, false, {}, std::string("/tmp/a\0b.mp4", 12),
-       "nul byte found in provided data at position: 6"},
-      {"GIF", recording_format::Gif{}, false, {}, {}, "GIF recording is not available yet."},
-      {"WebP", recording_format::WebP{90}, false, {}, {}, "WebP recording is not available yet."},
+       ErrorText::finished("nul byte found in provided data at position: 6")},
+      {"a WebP quality below the list", recording_format::WebP{59}, false, {}, {}, webp_failed},
+      {"a WebP quality above the list", recording_format::WebP{101}, false, {}, {}, webp_failed},
   };
   for (const Case& c : cases) {
     test::SessionHarness h;
@@ -334,7 +338,7 @@ TEST(SessionStart, AFailedStartLeavesNoThreadAndNoFile) {
                                           std::move(r), h.services());
     }
     ASSERT_FALSE(session) << c.name;
-    EXPECT_EQ(session.error(), ErrorText::finished(c.error)) << c.name;
+    EXPECT_EQ(session.error(), c.error) << c.name;
     EXPECT_EQ(h.threads_started.load(), 0) << c.name;
     EXPECT_EQ(h.wakes(), 0) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.name << ": the reserved file stayed";
