@@ -4,10 +4,14 @@
 // commands (1, 2, ...) reach every kind of answer.
 //
 // Built by hand with clang (the project's builds use GCC, which has no
-// libFuzzer):
-//   clang++ -std=c++2b -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -Iapp/src -Icore/src app/src/web/tests/fuzz_session.cpp app/src/web/devtools_session.cpp \
+// libFuzzer), from the repository's root, all on one line:
+//   clang++ -std=c++2b -g -O1 -fsanitize=fuzzer,address,undefined
+//     -Iapp/src -Icore/src app/src/web/tests/fuzz_session.cpp app/src/web/devtools_session.cpp
 //     app/src/web/base64.cpp app/src/web/message_assembly.cpp -o /tmp/fuzz_session
+// then run for minutes over the saved inputs, and keep what it adds:
+//   /tmp/fuzz_session -max_total_time=300 /tmp/new_inputs app/src/web/tests/fuzz_corpus/session
+//   /tmp/fuzz_session -merge=1 app/src/web/tests/fuzz_corpus/session /tmp/new_inputs
+// The saved inputs run as an ordinary test (web_fuzz_corpus_tests).
 #include <cstddef>
 #include <cstdint>
 #include <span>
