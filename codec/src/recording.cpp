@@ -18,6 +18,7 @@ extern "C" {
 
 #include "candidates.hpp"
 #include "codec_log.hpp"
+#include "encoder_packets.hpp"
 #include "ffmpeg_owners.hpp"
 #include "platform.hpp"
 #include "zelmora_codec.h"
@@ -271,33 +272,28 @@ std::expected<std::unique_ptr<Recording>, Failure> Recording::open(const OpenReq
 
 int32_t Recording::write_packets() {
   AVCodecContext* encoder = parts_->encoder.get();
-  AVPacket* packet = parts_->packet.get();
-  for (;;) {
-    const int received = avcodec_receive_packet(encoder, packet);
-    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
-    if (received < 0) return received;
+  return drain_encoder(encoder, parts_->packet.get(), [this, encoder](AVPacket* packet) {
     // One frame unless a later picture says otherwise; without a duration
     // the muxer gives the last picture none, and it would vanish.
     packet->duration = 1;
     av_packet_rescale_ts(packet, encoder->time_base, parts_->stream->time_base);
-    // The first picture is shown from the very start, through the sound's
-    // lead-in: a track that began later would be moved to 0 by players and
-    // muxer alike, and every picture would come early.
-    if (frames_written_ == 0) {
+    // The first picture (nothing held yet) is shown from the very start,
+    // through the sound's lead-in: a track that began later would be moved
+    // to 0 by players and muxer alike, and every picture would come early.
+    if (!parts_->holding) {
       packet->pts = packet->dts = 0;
     } else {
       packet->pts += picture_delay_;
       packet->dts += picture_delay_;
     }
-    ++frames_written_;
     packet->stream_index = parts_->stream->index;
     // A picture is shown until the next one, across a gap in the indices too.
     if (parts_->holding) parts_->held->duration = packet->pts - parts_->held->pts;
     const int written = write_held();
     av_packet_move_ref(parts_->held.get(), packet);
     parts_->holding = true;
-    if (written < 0) return written;
-  }
+    return written;
+  });
 }
 
 int32_t Recording::write_held() {

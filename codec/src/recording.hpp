@@ -68,7 +68,6 @@ class Recording {
   int64_t last_pts_ = -1;
   // Added to every picture's time (in the stream's units): the sound's lead-in.
   int64_t picture_delay_ = 0;
-  uint64_t frames_written_ = 0;  // packets out of the encoder
   uint64_t frames_ = 0;
   bool failed_ = false;
 };

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "codec_log.hpp"
+#include "encoder_packets.hpp"
 #include "ffmpeg_owners.hpp"
 #include "recording.hpp"
 #include "zelmora_codec.h"
@@ -155,11 +156,7 @@ int64_t SoundTrack::lead_in() const { return parts_->encoder->initial_padding; }
 
 int32_t SoundTrack::write_packets() {
   AVCodecContext* encoder = parts_->encoder.get();
-  AVPacket* packet = parts_->packet.get();
-  for (;;) {
-    const int received = avcodec_receive_packet(encoder, packet);
-    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
-    if (received < 0) return received;
+  return drain_encoder(encoder, parts_->packet.get(), [this, encoder](AVPacket* packet) {
     // The lead-in's packets come out before time 0; the track begins with
     // them instead, and the pictures wait as long (see the recording).
     packet->pts += encoder->initial_padding;
@@ -168,8 +165,8 @@ int32_t SoundTrack::write_packets() {
     packet->stream_index = parts_->stream->index;
     const int written = av_interleaved_write_frame(parts_->format, packet);
     av_packet_unref(packet);
-    if (written < 0) return written;
-  }
+    return written;
+  });
 }
 
 // Hands every whole frame the FIFO holds to the encoder; with `pad_last`,
