@@ -13,13 +13,10 @@
 #include "model/recording.hpp"
 #include "model/result_slot.hpp"
 #include "model/state_cell.hpp"
+#include "model/web_session.hpp"
 #include "text/error_text.hpp"
 
 namespace zm {
-
-// Filled in by the web-capture module; until it exists nothing ever creates
-// one, so the record stays empty.
-struct WebSession {};
 
 enum class NoticeOutcome { Done, DoneAndQuit };
 // Recognised text lines, or why there are none.

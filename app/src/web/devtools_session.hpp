@@ -18,7 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "web/session_types.hpp"
+#include "model/web_session.hpp"
 
 namespace zm {
 

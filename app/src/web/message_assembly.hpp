@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "web/session_types.hpp"
+#include "model/web_session.hpp"
 
 namespace zm {
 
