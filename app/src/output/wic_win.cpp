@@ -10,9 +10,12 @@
 #include <atomic>
 #include <cstring>
 #include <climits>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "output/com_error_text_win.hpp"
+#include "output/decoded_size.hpp"
 #include "win/com_win.hpp"
 
 namespace zm {
@@ -249,7 +252,87 @@ std::expected<Bytes, ErrorText> encode_in_apartment(const Image& image, WicForma
   return read_all(*stream.get());
 }
 
+using DecodeResult = std::expected<Image, DecodeFailure>;
+
+std::unexpected<DecodeFailure> decode_failure(HRESULT hr) {
+  return std::unexpected(DecodeFailure{ErrorText::finished(com_error_text(hr)), {}});
+}
+
+// Everything that holds interfaces lives in here, so that all of them are
+// released before the caller leaves the apartment.
+std::optional<std::unexpected<DecodeFailure>> refused_size(std::uint32_t width, std::uint32_t height,
+                                                           const PixelLimit& limit) {
+  switch (judge_decoded_size(width, height, limit.max_pixels)) {
+    case DecodedSize::Empty:
+      return decode_failure(WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+    case DecodedSize::TooLarge:
+      return std::unexpected(DecodeFailure{ErrorText::key(limit.too_large_key), decoded_size_text(width, height)});
+    case DecodedSize::Fits:
+      break;
+  }
+  return std::nullopt;
+}
+
+DecodeResult decode_in_apartment(std::span<const std::uint8_t> bytes, const PixelLimit& limit) {
+  if (bytes.size() > UINT_MAX) return decode_failure(WINCODEC_ERR_IMAGESIZEOUTOFRANGE);
+  // The decoder may unpack the picture as soon as it opens the file (see
+  // png_header_size): a PNG's own claim is judged before it gets the bytes.
+  if (const std::optional<PictureSize> claimed = png_header_size(bytes)) {
+    if (auto refused = refused_size(claimed->width, claimed->height, limit)) return *refused;
+  }
+  SetErrorInfo(0, nullptr);
+  ComPtr<IWICImagingFactory> factory;
+  HRESULT hr = require(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory, factory.put_void()),
+                       factory);
+  if (FAILED(hr)) return decode_failure(hr);
+
+  ComPtr<IStream> stream;
+  *stream.put() = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+  if (!stream) return decode_failure(E_OUTOFMEMORY);
+
+  ComPtr<IWICBitmapDecoder> decoder;
+  hr = require(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                decoder.put()),
+               decoder);
+  if (FAILED(hr)) return decode_failure(hr);
+  ComPtr<IWICBitmapFrameDecode> frame;
+  hr = require(decoder->GetFrame(0, frame.put()), frame);
+  if (FAILED(hr)) return decode_failure(hr);
+  ComPtr<IWICFormatConverter> converter;
+  hr = require(factory->CreateFormatConverter(converter.put()), converter);
+  if (FAILED(hr)) return decode_failure(hr);
+  hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                             WICBitmapPaletteTypeCustom);
+  if (FAILED(hr)) return decode_failure(hr);
+
+  UINT width = 0;
+  UINT height = 0;
+  hr = converter->GetSize(&width, &height);
+  if (FAILED(hr)) return decode_failure(hr);
+  if (auto refused = refused_size(width, height, limit)) return *refused;
+
+  Image image;
+  image.width = width;
+  image.height = height;
+  try {
+    image.pixels.resize(image.stride() * height);
+  } catch (const std::bad_alloc&) {
+    return decode_failure(E_OUTOFMEMORY);
+  }
+  // judge_decoded_size keeps the stride and the whole buffer within UINT.
+  hr = converter->CopyPixels(nullptr, static_cast<UINT>(image.stride()), static_cast<UINT>(image.pixels.size()),
+                             image.pixels.data());
+  if (FAILED(hr)) return decode_failure(hr);
+  return image;
+}
+
 }  // namespace
+
+std::expected<Image, DecodeFailure> decode_png_with_wic(std::span<const std::uint8_t> bytes, const PixelLimit& limit) {
+  const ComApartment apartment;
+  return decode_in_apartment(bytes, limit);
+}
 
 std::expected<Bytes, ErrorText> encode_with_wic(const Image& image, WicFormat format, std::uint32_t quality_percent) {
   return encode_with_wic(image, format, quality_percent, nullptr);

@@ -42,7 +42,7 @@ std::string hex_digits(std::uint32_t value, int digits) {
 std::string web_unavailable_message(std::string_view language) {
   std::string text(tr(kWebCaptureUnavailableKey, language));
   text += "\n\n";
-  text += tr(kNoBrowserInstalledKey, language);
+  text += tr(kBrowserNotInstalledKey, language);
   return text;
 }
 
@@ -171,11 +171,104 @@ void settle_saveto_at_startup(const StateHandle& state, PrefStore& store) {
   if (changed) store.write_dword(kPrefsKey, "saveto", static_cast<std::uint32_t>(SaveTo::Png));
 }
 
-void leave_mode(AppState& state) {
+ModeChange change_mode(AppState& state, AreaKind mode) {
+  if (mode == AreaKind::WebBrowser && state.prefs.area != AreaKind::WebBrowser) {
+    state.mode_before_web = state.prefs.area;
+  }
+  state.prefs.area = mode;
+  ModeChange change;
+  change.saveto_became_png = state.prefs.saveto != SaveTo::Png && settle_saveto(state.prefs);
+  return change;
+}
+
+namespace {
+
+// A web capture that was waiting for its answer no longer keeps the flow busy.
+void end_pending_web_capture(AppState& state) {
+  if (!state.web_busy) return;
+  state.web_busy = false;
+  state.capture_busy = false;
+}
+
+}  // namespace
+
+std::optional<WebSession> leave_mode(AppState& state) {
+  std::optional<WebSession> session = std::move(state.web_session);
   state.web_session.reset();
-  if (state.web_busy) {
+  end_pending_web_capture(state);
+  return session;
+}
+
+WebCaptureRequest begin_web_capture(AppState& state) {
+  WebCaptureRequest request;
+  request.language = state.language;
+  if (!state.web_session || !state.web_session->is_connected()) return request;
+  state.capture_busy = true;
+  state.web_busy = true;
+  request.sender = state.web_session->requests;
+  request.play_sound = state.prefs.sound == SoundTiming::Before;
+  return request;
+}
+
+void web_capture_not_sent(AppState& state) { end_pending_web_capture(state); }
+
+std::string web_error_message(std::string_view language, std::string_view key, std::string_view detail) {
+  std::string text(tr(key, language));
+  if (!detail.empty()) {
+    text += "\n\n";
+    text += detail;
+  }
+  return text;
+}
+
+WebResultPlan take_web_result(AppState& state, WebResult result) {
+  WebResultPlan plan;
+  plan.language = state.language;
+  if (auto* picture = std::get_if<web_result::Picture>(&result)) {
+    plan.step = WebResultPlan::Step::Deliver;
     state.web_busy = false;
-    state.capture_busy = false;
+    plan.png = std::move(picture->png);
+    plan.request = make_output_request(state);
+  } else if (const auto* error = std::get_if<web_result::Error>(&result)) {
+    plan.step = WebResultPlan::Step::ShowError;
+    end_pending_web_capture(state);
+    plan.message = web_error_message(state.language, error->key, error->detail);
+  } else {
+    plan.step = WebResultPlan::Step::SessionEnded;
+    plan.ended = std::move(state.web_session);
+    state.web_session.reset();
+    // The session answers every capture it took before it ends; one it never
+    // took must not keep the flow busy for good.
+    end_pending_web_capture(state);
+    if (state.prefs.area == AreaKind::WebBrowser) plan.return_to = state.mode_before_web;
+  }
+  return plan;
+}
+
+void finish_web_picture(AppState& state, bool background) { state.capture_busy = background; }
+
+namespace {
+// One drain at a time on the UI thread; see drain_web_results.
+thread_local bool draining_web_results = false;
+}  // namespace
+
+void drain_web_results(const StateHandle& state, const std::function<void(const StateHandle&, WebResult)>& handle) {
+  if (draining_web_results) return;
+  draining_web_results = true;
+  struct Done {
+    ~Done() { draining_web_results = false; }
+  } done;
+  for (;;) {
+    std::optional<WebResult> result;
+    {
+      const auto s = state->borrow();
+      if (!s || !(*s)->web_session) return;
+      result = (*s)->web_session->results.try_recv();
+    }
+    if (!result) return;
+    const bool ended = std::holds_alternative<web_result::BrowserClosed>(*result);
+    handle(state, std::move(*result));
+    if (ended) return;
   }
 }
 

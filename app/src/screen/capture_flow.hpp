@@ -5,24 +5,28 @@
 // output is settled for the stored mode. Everything that touches the screen,
 // windows or boxes is in capture_flow_win.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grab/target.hpp"
 #include "model/app_state.hpp"
 #include "model/modes.hpp"
+#include "model/web_session.hpp"
 #include "output/request.hpp"
 #include "prefs/store.hpp"
+#include "web/messages.hpp"
 
 namespace zm {
 
 // ---------------------------------------------------------------- messages
 
 inline constexpr std::string_view kNotCapableKey = "지원하지 않는 캡쳐영역입니다.";
-inline constexpr std::string_view kBrowserNotConnectedKey = "브라우저가 연결되어 있지 않습니다.";
+// The browser's own texts ("The browser is not connected.", no browser
+// installed) are the web module's (web/messages.hpp).
 inline constexpr std::string_view kWebCaptureUnavailableKey = "웹페이지 캡쳐를 사용할 수 없습니다.";
-inline constexpr std::string_view kNoBrowserInstalledKey = "Edge 또는 Chrome 브라우저가 설치되어 있지 않습니다.";
 
 // "Web page capture is not available.", a blank line, and why: no browser.
 std::string web_unavailable_message(std::string_view language);
@@ -110,8 +114,66 @@ bool settle_saveto(Prefs& prefs);
 // Start-up: the same on the state, and the PNG written back to the store.
 void settle_saveto_at_startup(const StateHandle& state, PrefStore& store);
 
+// The main window's choice of a mode, on the state: the mode before the web
+// mode is remembered, the new mode stored, and an output the new mode refuses
+// becomes PNG. Says what the store must be told; applying the mode to the
+// overlays is the caller's.
+struct ModeChange {
+  bool saveto_became_png = false;
+};
+ModeChange change_mode(AppState& state, AreaKind mode);
+
 // Leaving a mode: the browser session goes, and a web capture that was still
-// waiting for its answer no longer keeps the flow busy.
-void leave_mode(AppState& state);
+// waiting for its answer no longer keeps the flow busy. The session is handed
+// back so that the caller drops it once the state is free again: dropping
+// waits for the session's thread, which closes the browser first.
+std::optional<WebSession> leave_mode(AppState& state);
+
+// ---------------------------------------------------------------- the web mode
+
+// The web capture request on the state. Without a connected browser nothing
+// changes and `sender` is empty; otherwise the flow is busy with a web
+// capture, and the caller plays the sound when asked and sends Capture over
+// `sender` with the state free.
+struct WebCaptureRequest {
+  std::optional<Sender<SessionMessage>> sender;
+  bool play_sound = false;
+  std::string language;
+};
+WebCaptureRequest begin_web_capture(AppState& state);
+// Capture could not be sent (the session's thread has stopped reading): the
+// capture is not pending after all.
+void web_capture_not_sent(AppState& state);
+
+// What one result of the browser session does to the state, and what is left
+// to do with the state free.
+struct WebResultPlan {
+  enum class Step {
+    Deliver,        // decode `png`, deliver it as `request` says, then finish_web_picture
+    ShowError,      // show `message` (finished text) in an error box
+    SessionEnded,   // drop `ended`; go back to `return_to` when there is one
+  };
+  Step step = Step::ShowError;
+  std::vector<std::uint8_t> png;
+  std::optional<OutputRequest> request;
+  std::string language;
+  std::string message;
+  std::optional<WebSession> ended;
+  std::optional<AreaKind> return_to;
+};
+WebResultPlan take_web_result(AppState& state, WebResult result);
+// The picture has been delivered (or could not be): the flow stays busy only
+// while its output goes on in the background.
+void finish_web_picture(AppState& state, bool background);
+
+// The key's text, and when there is a detail a blank line and the detail.
+std::string web_error_message(std::string_view language, std::string_view key, std::string_view detail);
+
+// Hands the session's results to `handle` in the order they came, one at a
+// time with the state free (a handler may show a box), looking again after
+// each until none is left, the session is gone or it has ended. A call made
+// while a drain is under way (a wake-up during a handler's box) returns at
+// once: the drain under way looks again after its box.
+void drain_web_results(const StateHandle& state, const std::function<void(const StateHandle&, WebResult)>& handle);
 
 }  // namespace zm

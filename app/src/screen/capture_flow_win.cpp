@@ -10,10 +10,15 @@
 #include "output/clipboard_win.hpp"
 #include "output/deliver.hpp"
 #include "output/output_platform_win.hpp"
+#include "output/wic_win.hpp"
 #include "overlay/drag_win.hpp"
 #include "overlay/guide_win.hpp"
+#include "prefs/load.hpp"
+#include "prefs/registry_store_win.hpp"
 #include "screen/capture_seams_win.hpp"
 #include "screen/recording_win.hpp"
+#include "web/devtools_session.hpp"
+#include "web/messages.hpp"
 #include "wnd/ui_globals_win.hpp"
 
 namespace zm {
@@ -107,12 +112,16 @@ struct ModeNotice {
 
 std::optional<ModeNotice> apply_mode_quietly(const StateHandle& state, bool from_user) {
   AreaKind mode = AreaKind::FullScreen;
+  std::optional<WebSession> ending;
   {
     const auto s = state->borrow();
     if (!s) return std::nullopt;
-    leave_mode(**s);
+    ending = leave_mode(**s);
     mode = (*s)->prefs.area;
   }
+  // Waits for the session's thread, which closes the browser: with the state
+  // free, so that nothing the UI thread does meanwhile finds it borrowed.
+  ending.reset();
   seam_hide_area_window();
   destroy_guide();
 
@@ -140,7 +149,77 @@ std::optional<ModeNotice> apply_mode_quietly(const StateHandle& state, bool from
   return notice;
 }
 
+// The picture's size as the browser's own refusal of a page reads it.
+constexpr PixelLimit kWebPictureLimit{static_cast<std::uint64_t>(kMaxPagePixels), kPageTooLargeKey};
+
+// Decodes and delivers the browser's picture; true when the output goes on
+// in the background.
+bool deliver_web_picture(WebResultPlan& plan) {
+  Win32OutputPlatform platform(main_window());
+  const std::string& language = plan.language;
+  auto image = decode_png_with_wic(plan.png, kWebPictureLimit);
+  // The file is not needed any more: a long page's PNG is tens of megabytes.
+  std::vector<std::uint8_t>().swap(plan.png);
+  if (!image) {
+    const DecodeFailure& failure = image.error();
+    if (failure.text.is_key()) {
+      // Too large: told the way the browser's own refusal of the page is.
+      platform.show_error(language, web_error_message(language, failure.text.raw(), failure.detail));
+    } else {
+      platform.show_capture_error(language, translate_error(failure.text, language));
+    }
+    return false;
+  }
+  const Rect rect{0, 0, static_cast<std::int32_t>(image->width), static_cast<std::int32_t>(image->height)};
+  return deliver_output(*plan.request, *image, rect, platform);
+}
+
 }  // namespace
+
+void set_mode(const StateHandle& state, AreaKind mode, bool from_user) {
+  ModeChange change;
+  {
+    const auto s = state->borrow();
+    if (!s) return;
+    change = change_mode(**s, mode);
+  }
+  RegistryStore store;
+  store_area(store, mode);
+  if (change.saveto_became_png) store.write_dword(kPrefsKey, "saveto", static_cast<std::uint32_t>(SaveTo::Png));
+  apply_mode(state, from_user);
+}
+
+void web_session_messages(const StateHandle& state) { drain_web_results(state, on_web_result); }
+
+void on_web_result(const StateHandle& state, WebResult result) {
+  WebResultPlan plan;
+  {
+    const auto s = state->borrow();
+    if (!s) return;
+    plan = take_web_result(**s, std::move(result));
+  }
+  switch (plan.step) {
+    case WebResultPlan::Step::Deliver: {
+      const bool background = deliver_web_picture(plan);
+      if (const auto s = state->borrow()) finish_web_picture(**s, background);
+      return;
+    }
+    case WebResultPlan::Step::ShowError:
+      Win32OutputPlatform(main_window()).show_error(plan.language, plan.message);
+      return;
+    case WebResultPlan::Step::SessionEnded:
+      // The thread has sent its last result; waiting for it is short.
+      plan.ended.reset();
+      if (plan.return_to) set_mode(state, *plan.return_to, false);
+      return;
+  }
+}
+
+void end_web_session(const StateHandle& state) {
+  std::optional<WebSession> ending;
+  if (const auto s = state->borrow()) ending = leave_mode(**s);
+  ending.reset();
+}
 
 bool capture_region(const OutputRequest& request, const CaptureTarget& target) {
   Win32OutputPlatform platform(main_window());

@@ -41,6 +41,20 @@ void update_color_timer(const StateHandle& state);
 // be told (no browser for the web mode).
 void apply_mode(const StateHandle& state, bool from_user);
 
+// The main window's choice of a mode: the state changed (change_mode), the
+// mode and a refused output written to the store, the mode applied.
+void set_mode(const StateHandle& state, AreaKind mode, bool from_user);
+
+// The wake-up message's share of the web session: its results in order
+// (on_web_result), until none is left or the browser has closed.
+void web_session_messages(const StateHandle& state);
+// One result of the web session: a picture decoded and delivered, an error
+// shown, the browser's end followed by the mode used before the web mode.
+void on_web_result(const StateHandle& state, WebResult result);
+// Quitting: the session is taken out of the state and dropped with the state
+// free (dropping waits for its thread, which closes the browser).
+void end_web_session(const StateHandle& state);
+
 // Start-up: the stored mode applied. What the user must be told about it is
 // handed back, to be shown once the set-up is finished and the state is
 // free; empty when nothing.

@@ -1,10 +1,11 @@
 #pragma once
-// Where the capture flow hands over to modules that are not built yet: the
-// browser session, the area window, the tray's recording look and the main
-// window's document. Each does nothing visible until its module arrives and
-// fills the body; ARCHITECTURE.md lists them. The area window's hole is the
-// exception: it is computed already, from the stored geometry, so Region
-// captures work before the window exists.
+// Where the capture flow hands over to other modules: the browser session
+// (real: the web module), and the area window, the tray's recording look and
+// the main window's document, which are not built yet. Those do nothing
+// visible until their module arrives and fills the body; ARCHITECTURE.md
+// lists them. The area window's hole is the exception: it is computed
+// already, from the stored geometry, so Region captures work before the
+// window exists.
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +29,14 @@ void seam_show_recording(const StateHandle& state, bool recording);
 // exists.
 std::shared_ptr<PositionSource> seam_area_position_source();
 
-// Web page capture: ask the connected browser for the page (the session
-// exists; whether it is connected is the session's to say).
+// Web page capture: ask the connected browser for the page; without a
+// connected browser the user is told so. The answer comes back through the
+// wake-up message (web_session_messages).
 void seam_send_web_capture(const StateHandle& state);
 // Whether Microsoft Edge or Google Chrome is installed.
 bool seam_find_browser();
-// Launches the browser on the start page and connects to it.
+// Launches the browser on the start page and connects to it; the session is
+// kept in the state.
 void seam_open_web_session(const StateHandle& state);
 
 // The area window.

@@ -22,9 +22,8 @@ MainWindowOps main_window_ops() {
   // The about page, area window, settings, notice bar, text recognition and
   // upload fill their entries when they arrive; until then the entries stay
   // empty and the main window skips them.
-  ops.end_web_session = [](const StateHandle& state) {
-    if (const auto s = state->borrow()) (*s)->web_session.reset();
-  };
+  ops.web_session_messages = web_session_messages;
+  ops.end_web_session = end_web_session;
   return ops;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "i18n/language.hpp"
@@ -381,6 +382,277 @@ TEST(MessagesTest, NoBrowserIsTwoLinesApart) {
             "Web page capture is not available.\n\nMicrosoft Edge or Google Chrome is not installed.");
   EXPECT_EQ(std::string(tr(kNotCapableKey, "en")), "Non capable capture region.");
   EXPECT_EQ(std::string(tr(kBrowserNotConnectedKey, "en")), "The browser is not connected.");
+}
+
+// ---------------------------------------------------------------- the web mode
+
+// A session in the state whose other ends the test holds: what the flow asks
+// of the browser, and the results the browser hands back.
+struct BrowserEnds {
+  Receiver<SessionMessage> requests;
+  Sender<WebResult> results;
+};
+
+BrowserEnds attach_session(AppState& state, bool connected) {
+  auto [request_sender, request_receiver] = make_channel<SessionMessage>();
+  auto [result_sender, result_receiver] = make_channel<WebResult>();
+  WebSession session;
+  session.requests = std::move(request_sender);
+  session.results = std::move(result_receiver);
+  session.connected->store(connected);
+  state.web_session.emplace(std::move(session));
+  return {std::move(request_receiver), std::move(result_sender)};
+}
+
+std::vector<std::string> request_names(Receiver<SessionMessage>& requests) {
+  std::vector<std::string> names;
+  while (auto m = requests.try_recv()) {
+    names.push_back(std::holds_alternative<session_message::Capture>(*m)    ? "Capture"
+                    : std::holds_alternative<session_message::Shutdown>(*m) ? "Shutdown"
+                                                                             : "other");
+  }
+  return names;
+}
+
+TEST(WebCaptureRequestTest, OnlyAConnectedBrowserIsAskedAndThenTheFlowIsBusy) {
+  struct Case {
+    const char* name;
+    bool session;
+    bool connected;
+    SoundTiming sound;
+    bool asked;
+    bool play_sound;
+  };
+  const Case cases[] = {
+      {"no session", false, false, SoundTiming::Before, false, false},
+      {"launched, endpoint not there yet", true, false, SoundTiming::Before, false, false},
+      {"connected, the click before", true, true, SoundTiming::Before, true, true},
+      {"connected, the click after (deliver_output's)", true, true, SoundTiming::After, true, false},
+      {"connected, no click", true, true, SoundTiming::None, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState state;
+    state.language = "en";
+    state.prefs.area = AreaKind::WebBrowser;
+    state.prefs.sound = c.sound;
+    std::optional<BrowserEnds> browser;
+    if (c.session) browser = attach_session(state, c.connected);
+
+    WebCaptureRequest request = begin_web_capture(state);
+    EXPECT_EQ(request.sender.has_value(), c.asked);
+    EXPECT_EQ(request.play_sound, c.play_sound);
+    EXPECT_EQ(request.language, "en");
+    EXPECT_EQ(state.capture_busy, c.asked);
+    EXPECT_EQ(state.web_busy, c.asked);
+    if (request.sender) request.sender->send(session_message::Capture{});
+    if (browser) {
+      EXPECT_EQ(request_names(browser->requests),
+                c.asked ? std::vector<std::string>{"Capture"} : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(WebCaptureRequestTest, ACaptureThatCouldNotBeSentIsNotPending) {
+  AppState state;
+  BrowserEnds browser = attach_session(state, true);
+  WebCaptureRequest request = begin_web_capture(state);
+  ASSERT_TRUE(request.sender);
+  browser.requests = Receiver<SessionMessage>();  // the session's thread has stopped reading
+  EXPECT_FALSE(request.sender->send(session_message::Capture{}));
+  web_capture_not_sent(state);
+  EXPECT_FALSE(state.capture_busy);
+  EXPECT_FALSE(state.web_busy);
+}
+
+TEST(WebResultTest, EachResultChangesTheStateAndLeavesTheRestForLater) {
+  using Step = WebResultPlan::Step;
+  struct Case {
+    const char* name;
+    AreaKind area;
+    bool web_busy;
+    bool capture_busy;
+    WebResult result;
+    Step step;
+    bool web_busy_after;
+    bool capture_busy_after;  // before the picture's delivery finishes it
+    bool session_after;
+    std::optional<AreaKind> return_to;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"picture of a pending capture", AreaKind::WebBrowser, true, true, web_result::Picture{{1, 2, 3}},
+       Step::Deliver, false, true, true, std::nullopt, ""},
+      {"error of a pending capture", AreaKind::WebBrowser, true, true,
+       web_result::Error{"페이지가 너무 커서 캡쳐할 수 없습니다.", "1250x18750"}, Step::ShowError, false, false, true,
+       std::nullopt, "The page is too large to capture.\n\n1250x18750"},
+      {"error without a detail", AreaKind::WebBrowser, true, true,
+       web_result::Error{"브라우저가 연결되어 있지 않습니다.", ""}, Step::ShowError, false, false, true, std::nullopt,
+       "The browser is not connected."},
+      // An upload keeps the flow busy; the launch's failure is not a capture's.
+      {"error while an upload runs", AreaKind::WebBrowser, false, true,
+       web_result::Error{"브라우저 실행에 실패하였습니다.", "msedge.exe: launch code=2"}, Step::ShowError, false, true,
+       true, std::nullopt, "Failed to launch the browser.\n\nmsedge.exe: launch code=2"},
+      {"browser closed in the web mode", AreaKind::WebBrowser, false, false, web_result::BrowserClosed{},
+       Step::SessionEnded, false, false, false, AreaKind::Region, ""},
+      {"browser closed with a capture it never took", AreaKind::WebBrowser, true, true, web_result::BrowserClosed{},
+       Step::SessionEnded, false, false, false, AreaKind::Region, ""},
+      {"browser closed after the mode changed", AreaKind::Drag, false, false, web_result::BrowserClosed{},
+       Step::SessionEnded, false, false, false, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState state;
+    state.language = "en";
+    state.prefs.area = c.area;
+    state.prefs.saveto = SaveTo::Jpg;
+    state.mode_before_web = AreaKind::Region;
+    state.web_busy = c.web_busy;
+    state.capture_busy = c.capture_busy;
+    BrowserEnds browser = attach_session(state, true);
+
+    WebResultPlan plan = take_web_result(state, c.result);
+    EXPECT_EQ(plan.step, c.step);
+    EXPECT_EQ(state.web_busy, c.web_busy_after);
+    EXPECT_EQ(state.capture_busy, c.capture_busy_after);
+    EXPECT_EQ(state.web_session.has_value(), c.session_after);
+    EXPECT_EQ(plan.ended.has_value(), !c.session_after) << "the ended session is handed out, not dropped";
+    EXPECT_EQ(plan.return_to, c.return_to);
+    EXPECT_EQ(plan.message, c.message);
+    EXPECT_EQ(plan.language, "en");
+    EXPECT_EQ(state.prefs.area, c.area) << "the mode is the caller's to change";
+    if (c.step == Step::Deliver) {
+      EXPECT_EQ(plan.png, (std::vector<std::uint8_t>{1, 2, 3}));
+      ASSERT_TRUE(plan.request);
+      EXPECT_EQ(plan.request->save_to, SaveTo::Jpg);
+      EXPECT_EQ(plan.request->area, AreaKind::WebBrowser);
+      finish_web_picture(state, false);
+      EXPECT_FALSE(state.capture_busy);
+      finish_web_picture(state, true);
+      EXPECT_TRUE(state.capture_busy) << "an upload goes on in the background";
+    } else {
+      EXPECT_FALSE(plan.request);
+    }
+  }
+}
+
+TEST(ChangeModeTest, TheModeBeforeTheWebModeIsRememberedAndARefusedOutputBecomesPng) {
+  struct Case {
+    const char* name;
+    AreaKind from;
+    SaveTo output;
+    AreaKind to;
+    AreaKind before_web;  // as it was
+    AreaKind before_web_after;
+    SaveTo output_after;
+  };
+  const Case cases[] = {
+      {"into the web mode", AreaKind::Region, SaveTo::Png, AreaKind::WebBrowser, AreaKind::FullScreen,
+       AreaKind::Region, SaveTo::Png},
+      {"web to web keeps what was remembered", AreaKind::WebBrowser, SaveTo::Png, AreaKind::WebBrowser,
+       AreaKind::Drag, AreaKind::Drag, SaveTo::Png},
+      {"back from the web mode", AreaKind::WebBrowser, SaveTo::Clipboard, AreaKind::FullScreen, AreaKind::FullScreen,
+       AreaKind::FullScreen, SaveTo::Clipboard},
+      {"nothing floats out of a browser", AreaKind::FullScreen, SaveTo::Floating, AreaKind::WebBrowser,
+       AreaKind::FullScreen, AreaKind::FullScreen, SaveTo::Png},
+      {"video stops at the browser", AreaKind::Region, SaveTo::Mp4, AreaKind::WebBrowser, AreaKind::FullScreen,
+       AreaKind::Region, SaveTo::Png},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState state;
+    state.prefs.area = c.from;
+    state.prefs.saveto = c.output;
+    state.mode_before_web = c.before_web;
+    const ModeChange change = change_mode(state, c.to);
+    EXPECT_EQ(state.prefs.area, c.to);
+    EXPECT_EQ(state.mode_before_web, c.before_web_after);
+    EXPECT_EQ(state.prefs.saveto, c.output_after);
+    EXPECT_EQ(change.saveto_became_png, c.output != c.output_after);
+  }
+}
+
+std::string result_name(const WebResult& r) {
+  if (const auto* p = std::get_if<web_result::Picture>(&r)) return "Picture " + std::to_string(p->png.size());
+  if (const auto* e = std::get_if<web_result::Error>(&r)) return "Error " + e->detail;
+  return "BrowserClosed";
+}
+
+TEST(DrainWebResultsTest, ResultsComeInOrderWithTheStateFreeUntilTheBrowserHasClosed) {
+  const StateHandle state = make_state();
+  std::optional<BrowserEnds> browser;
+  if (const auto s = state->borrow()) browser = attach_session(**s, true);
+  browser->results.send(web_result::Picture{{1}});
+  browser->results.send(web_result::Error{"k", "first"});
+  browser->results.send(web_result::Picture{{1, 2}});
+  browser->results.send(web_result::BrowserClosed{});
+  browser->results.send(web_result::Error{"k", "after the end"});
+
+  std::vector<std::string> seen;
+  drain_web_results(state, [&](const StateHandle& h, WebResult r) {
+    EXPECT_FALSE(h->borrowed()) << "a handler may show a box";
+    seen.push_back(result_name(r));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Picture 1", "Error first", "Picture 2", "BrowserClosed"}));
+  EXPECT_FALSE(state->borrowed());
+}
+
+// A wake-up that arrives while a handler shows its box starts a second drain
+// inside the box's loop: it must not overtake the first, which finds the new
+// result when the box is closed.
+TEST(DrainWebResultsTest, AResultThatArrivesDuringABoxIsHandledAfterItInOrder) {
+  const StateHandle state = make_state();
+  std::optional<BrowserEnds> browser;
+  if (const auto s = state->borrow()) browser = attach_session(**s, true);
+  browser->results.send(web_result::Error{"k", "box"});
+
+  std::vector<std::string> seen;
+  std::function<void(const StateHandle&, WebResult)> handle = [&](const StateHandle& h, WebResult r) {
+    seen.push_back(result_name(r));
+    if (seen.size() == 1) {
+      // Inside the box: the session hands over two more, and the wake-up comes.
+      browser->results.send(web_result::Picture{{9}});
+      browser->results.send(web_result::BrowserClosed{});
+      drain_web_results(h, handle);
+      seen.push_back("box closed");
+    }
+  };
+  drain_web_results(state, handle);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Error box", "box closed", "Picture 1", "BrowserClosed"}));
+
+  // Nothing is left holding the drain: the next wake-up is served.
+  if (const auto s = state->borrow()) browser = attach_session(**s, true);
+  browser->results.send(web_result::Picture{{1, 2, 3}});
+  seen.clear();
+  drain_web_results(state, [&](const StateHandle&, WebResult r) { seen.push_back(result_name(r)); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Picture 3"}));
+}
+
+TEST(DrainWebResultsTest, StopsWhenAHandlerEndsTheSession) {
+  const StateHandle state = make_state();
+  std::optional<BrowserEnds> browser;
+  if (const auto s = state->borrow()) browser = attach_session(**s, true);
+  browser->results.send(web_result::Error{"k", "one"});
+  browser->results.send(web_result::Error{"k", "two"});
+  std::vector<std::string> seen;
+  drain_web_results(state, [&](const StateHandle& h, WebResult r) {
+    seen.push_back(result_name(r));
+    // The user chose another mode while the box was open.
+    std::optional<WebSession> ending;
+    if (const auto s = h->borrow()) ending = leave_mode(**s);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Error one"}));
+}
+
+TEST(LeaveModeTest, TheSessionIsHandedOutToBeDroppedWithTheStateFree) {
+  AppState state;
+  BrowserEnds browser = attach_session(state, true);
+  std::optional<WebSession> ending = leave_mode(state);
+  EXPECT_FALSE(state.web_session);
+  ASSERT_TRUE(ending);
+  EXPECT_TRUE(request_names(browser.requests).empty()) << "not ended yet";
+  ending.reset();
+  EXPECT_EQ(request_names(browser.requests), std::vector<std::string>{"Shutdown"});
 }
 
 }  // namespace

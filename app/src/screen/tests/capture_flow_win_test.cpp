@@ -18,6 +18,8 @@
 
 #include "grab/screen_win.hpp"
 #include "output/tests/test_support_win.hpp"
+#include "output/wic_win.hpp"
+#include "web/messages.hpp"
 #include "overlay/guide_win.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
 #include "screen/capture_seams_win.hpp"
@@ -65,6 +67,7 @@ class CaptureFlowWin : public test::TempFolderTest {
     MainWindowOps ops;
     ops.capture_action = capture_action;
     ops.timer = on_main_timer;
+    ops.web_session_messages = web_session_messages;
     ops.ocr_outcome = [this](const StateHandle& state, OcrOutcome outcome) {
       arrivals_.push_back({outcome ? outcome->front() : "", !state->borrowed(), overlay() != nullptr,
                            box() != nullptr});
@@ -279,6 +282,78 @@ TEST_F(CaptureFlowWin, WebModeWithoutABrowserFallsBackAndTellsTheUserLater) {
   tell();
   user.get();
   EXPECT_EQ(text, L"Web page capture is not available.\n\nMicrosoft Edge or Google Chrome is not installed.");
+}
+
+// The browser's results as the session thread hands them over: a picture,
+// an error, a picture that does not decode and the browser's end, behind one
+// wake-up. Each is handled in order with the state free, the boxes one after
+// the other, and the end takes the program back to the mode it was in
+// before the web mode, stored as the main window's choice stores it.
+TEST_F(CaptureFlowWin, WebResultsAreHandledInOrderAndTheBrowsersEndGoesBackToTheModeBefore) {
+  const Image page = test::structured_image(131, 67);
+  const auto png = encode_with_wic(page, WicFormat::Png, 100);
+  ASSERT_TRUE(png.has_value());
+  auto [result_sender, result_receiver] = make_channel<WebResult>();
+  auto [request_sender, request_receiver] = make_channel<SessionMessage>();
+  with_state([&](AppState& s) {
+    s.prefs.area = AreaKind::WebBrowser;
+    s.mode_before_web = AreaKind::Drag;
+    s.capture_busy = true;
+    s.web_busy = true;
+    WebSession session;
+    session.requests = std::move(request_sender);
+    session.results = std::move(result_receiver);
+    session.connected->store(true);
+    s.web_session.emplace(std::move(session));
+  });
+  result_sender.send(web_result::Picture{*png});
+  result_sender.send(web_result::Error{std::string(kPageTooLargeKey), "1250x18750"});
+  result_sender.send(web_result::Picture{{0x89, 'P', 'N', 'G', 1, 2, 3}});
+  result_sender.send(web_result::BrowserClosed{});
+
+  std::vector<std::wstring> texts;
+  bool saved_before_the_first_box = false;
+  const bool ended_by_request = run_loop_with([&] {
+    PostMessageW(window_, kWakeUpMessage, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+      if (!poll_until([] { return box() != nullptr; })) return;
+      if (i == 0) saved_before_the_first_box = files_in_folder() == 1;
+      texts.push_back(test::message_box_text(box()));
+      HWND answered = box();
+      test::press_button(answered, IDOK);
+      poll_until([&] { return !IsWindow(answered); });
+    }
+    PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+  });
+  EXPECT_TRUE(ended_by_request);
+  EXPECT_TRUE(saved_before_the_first_box) << "the picture came first";
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], L"The page is too large to capture.\n\n1250x18750");
+  EXPECT_EQ(texts[1].rfind(L"Capture failed.\n\n", 0), 0u) << from_wide(texts[1]);
+  EXPECT_GT(texts[1].size(), std::wstring(L"Capture failed.\n\n").size()) << "the system's text follows";
+
+  const auto saved = test::read_whole_file(to_wide(path(L"Z-001.png")));
+  ASSERT_TRUE(saved);
+  const auto decoded = test::decode(*saved);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, page.width);
+  EXPECT_EQ(decoded->height, page.height);
+  EXPECT_TRUE(test::same_colours(page, decoded->bgrx));
+  EXPECT_EQ(files_in_folder(), 1);
+
+  with_state([](AppState& s) {
+    EXPECT_EQ(s.prefs.area, AreaKind::Drag);
+    EXPECT_FALSE(s.web_session);
+    EXPECT_FALSE(s.capture_busy);
+    EXPECT_FALSE(s.web_busy);
+  });
+  DWORD stored = 99;
+  DWORD bytes = sizeof stored;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Dunmerenet\\Zelmora", L"area", RRF_RT_REG_DWORD, nullptr,
+                         &stored, &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(stored, 2u);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Dunmerenet\\Zelmora", L"area");
 }
 
 // ---------------------------------------------------------------- colours
