@@ -1,5 +1,9 @@
 # Build conventions shared by every target of the project.
 
+# Debian's own python3 (the first one on PATH may be another, without
+# Debian's modules); helper scripts of the tests run with it.
+set(ZM_SYSTEM_PYTHON /usr/bin/python3 CACHE FILEPATH "The python3 that runs the tests' helper scripts")
+
 function(zm_target_defaults target)
   target_compile_options(${target} PRIVATE -std=c++2b -Wall -Wextra)
   if(ZM_WERROR)
@@ -49,8 +53,11 @@ endfunction()
 
 # A Windows test executable, run under Wine as one CTest entry (every Wine
 # process start costs seconds, so cases are not split into processes).
+# BROWSER: the executable runs beside the browser broker
+# (app/src/web/tests/browser_broker.py, Debian's python3), which starts a
+# native chromium whenever the fake browser relays a launch to it.
 function(zm_win_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "BROWSER" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ZM_WINDOWS OR NOT ZM_BUILD_TESTS)
     return()
   endif()
@@ -63,7 +70,15 @@ function(zm_win_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  add_test(NAME "wine/${name}" COMMAND ${name} --gtest_color=no)
+  if(A_BROWSER)
+    # A command that is not a target gets no emulator: name Wine here, as
+    # the emulator would (scripts/with-wine.sh supplies prefix and display).
+    add_test(NAME "wine/${name}"
+             COMMAND ${ZM_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/app/src/web/tests/browser_broker.py
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_color=no)
+  else()
+    add_test(NAME "wine/${name}" COMMAND ${name} --gtest_color=no)
+  endif()
   # One Wine prefix serves every Windows test; they take turns with it.
   set_tests_properties("wine/${name}" PROPERTIES TIMEOUT ${A_TIMEOUT} RESOURCE_LOCK wine_prefix)
 endfunction()

@@ -41,6 +41,7 @@ packages=(
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libwebp-dev webp gifsicle python3-pil
+  chromium python3-websocket
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg nasm
   dpkg-dev
 )

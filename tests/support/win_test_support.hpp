@@ -277,6 +277,23 @@ inline void post_key(HWND w, UINT vk) {
 
 // ---------------------------------------------------------------- files
 
+// The folder of the running executable, without a trailing backslash: test
+// programs keep their helpers and fixtures beside themselves.
+inline std::wstring exe_folder() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  const std::size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring(L".") : path.substr(0, cut);
+}
+
+// An environment variable; empty when it is not set.
+inline std::wstring environment_variable(const wchar_t* name) {
+  std::wstring value(32768, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  value.resize(length < value.size() ? length : 0);
+  return value;
+}
+
 // The whole file, read while a writer may still hold it open; nothing when
 // it cannot be opened.
 inline std::optional<std::vector<std::uint8_t>> read_whole_file(const std::wstring& path) {

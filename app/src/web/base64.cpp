@@ -24,32 +24,38 @@ std::optional<std::vector<std::uint8_t>> decode_base64_strict(std::string_view t
   if (text.size() % 4 != 0) return std::nullopt;
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3 - padding);
   const std::size_t data_chars = text.size() - padding;
+  // Screenshots run to a hundred megabytes: the bytes are written in place
+  // into a buffer of their final size, a whole group at a time.
+  std::vector<std::uint8_t> out(text.size() / 4 * 3 - padding);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint8_t* to = out.data();
+  const std::size_t whole_groups = data_chars / 4;
+  for (std::size_t g = 0; g < whole_groups; ++g, in += 4, to += 3) {
+    const std::uint32_t a = kTable[in[0]], b = kTable[in[1]], c = kTable[in[2]], d = kTable[in[3]];
+    // Only kInvalid has the high bit.
+    if (((a | b | c | d) & 0x80) != 0) return std::nullopt;
+    const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
+    to[0] = static_cast<std::uint8_t>(bits >> 16);
+    to[1] = static_cast<std::uint8_t>(bits >> 8);
+    to[2] = static_cast<std::uint8_t>(bits);
+  }
+  // The last group: 2 characters carry one byte, 3 carry two (the padding
+  // leaves no other count); the bits beyond them must be zero.
+  const std::size_t count = data_chars % 4;
   std::uint32_t bits = 0;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < data_chars; ++i) {
-    std::uint8_t value = kTable[static_cast<unsigned char>(text[i])];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t value = kTable[in[i]];
     if (value == kInvalid) return std::nullopt;
     bits = (bits << 6) | value;
-    if (++count == 4) {
-      out.push_back(static_cast<std::uint8_t>(bits >> 16));
-      out.push_back(static_cast<std::uint8_t>(bits >> 8));
-      out.push_back(static_cast<std::uint8_t>(bits));
-      bits = 0;
-      count = 0;
-    }
   }
-  // The last group: 2 characters carry one byte, 3 carry two; the bits
-  // beyond them must be zero.
   if (count == 2) {
     if (bits & 0x0F) return std::nullopt;
-    out.push_back(static_cast<std::uint8_t>(bits >> 4));
+    to[0] = static_cast<std::uint8_t>(bits >> 4);
   } else if (count == 3) {
     if (bits & 0x03) return std::nullopt;
-    out.push_back(static_cast<std::uint8_t>(bits >> 10));
-    out.push_back(static_cast<std::uint8_t>(bits >> 2));
+    to[0] = static_cast<std::uint8_t>(bits >> 10);
+    to[1] = static_cast<std::uint8_t>(bits >> 2);
   }
   return out;
 }

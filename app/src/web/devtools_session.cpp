@@ -192,7 +192,12 @@ SessionOutput DevToolsSession::on_loop_end() {
 
 SessionOutput DevToolsSession::on_text(std::string_view text) {
   SessionOutput out;
-  const Json answer = Json::parse(text.begin(), text.end(), nullptr, false);
+  // A screenshot's base64 is read from the text itself rather than through
+  // a parsed copy: the JSON library only sees the rest. The rest is valid
+  // JSON exactly when the whole text is.
+  const CutText cut = cut_long_strings(text, cut_limits_);
+  const std::string_view parsed = cut.cut() ? std::string_view(cut.skeleton) : text;
+  Json answer = Json::parse(parsed.begin(), parsed.end(), nullptr, false);
   if (answer.is_discarded()) {
     if (capturing_) finish(out, error(kBrowserResponseFailedKey, "JSON"));
     return done(std::move(out));
@@ -203,6 +208,10 @@ SessionOutput DevToolsSession::on_text(std::string_view text) {
   if (it == pending_.end()) return done(std::move(out));
   const Pending pending = std::move(it->second);
   pending_.erase(it);
+  // Other answers read their strings from the parsed value, so a long one
+  // there (rare: a tab whose address is a long data: URL) costs a second
+  // parse of the whole text.
+  if (cut.cut() && pending.kind != Kind::Screenshot) answer = Json::parse(text.begin(), text.end(), nullptr, false);
 
   const Json& result = result_of(answer);
   if (!capturing_ || pending.capture != capture_number_) {
@@ -220,7 +229,7 @@ SessionOutput DevToolsSession::on_text(std::string_view text) {
     case Kind::Attach: on_attach(out, result, pending); break;
     case Kind::Evaluate: on_evaluation(out, result, pending); break;
     case Kind::Layout: on_layout(out, result, pending); break;
-    case Kind::Screenshot: on_screenshot(out, result, text, pending); break;
+    case Kind::Screenshot: on_screenshot(out, result, text, cut, pending); break;
   }
   return done(std::move(out));
 }
@@ -352,13 +361,14 @@ void DevToolsSession::on_layout(SessionOutput& out, const Json& result, const Pe
 }
 
 void DevToolsSession::on_screenshot(SessionOutput& out, const Json& result, std::string_view text,
-                                    const Pending& pending) {
+                                    const CutText& cut, const Pending& pending) {
   const Json* data = member(result, "data");
   if (!data || !data->is_string() || data->get_ref<const std::string&>().empty()) {
     finish(out, error(kScreenshotNotReceivedKey, answer_detail(text)));
     return;
   }
-  auto png = decode_base64_strict(data->get_ref<const std::string&>());
+  const std::string& value = data->get_ref<const std::string&>();
+  auto png = decode_base64_strict(cut_string(cut, value).value_or(value));
   if (!png) {
     finish(out, error(kScreenshotNotReceivedKey, "base64"));
     return;

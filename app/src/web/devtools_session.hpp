@@ -19,6 +19,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/web_session.hpp"
+#include "web/long_strings.hpp"
 
 namespace zm {
 
@@ -70,6 +71,10 @@ class DevToolsSession {
 
   bool capturing() const { return capturing_; }
 
+  // Which answers have their long strings cut out before parsing (see
+  // long_strings.hpp); lowered by tests so small answers take that path.
+  void set_cut_limits(const CutLimits& limits) { cut_limits_ = limits; }
+
  private:
   enum class Kind { GetTargets, Attach, Evaluate, Layout, Screenshot };
   struct Pending {
@@ -103,9 +108,11 @@ class DevToolsSession {
   void on_attach(SessionOutput& out, const Json& result, const Pending& pending);
   void on_evaluation(SessionOutput& out, const Json& result, const Pending& pending);
   void on_layout(SessionOutput& out, const Json& result, const Pending& pending);
-  void on_screenshot(SessionOutput& out, const Json& result, std::string_view text, const Pending& pending);
+  void on_screenshot(SessionOutput& out, const Json& result, std::string_view text, const CutText& cut,
+                     const Pending& pending);
 
   std::function<SessionClock::time_point()> now_;
+  CutLimits cut_limits_;
   std::uint64_t next_id_ = 1;
   std::map<std::uint64_t, Pending> pending_;
   std::uint64_t capture_number_ = 0;

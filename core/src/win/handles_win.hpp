@@ -1,10 +1,11 @@
 #pragma once
 // One owner for every kind of system handle the program keeps: kernel
 // objects, loaded DLLs, directory searches, registry keys, global and shell
-// allocations, BSTRs, the open clipboard, menus, icons and GDI objects. COM
-// interfaces have theirs in com_win.hpp.
+// allocations, BSTRs, the open clipboard, menus, icons and GDI objects,
+// WinHTTP handles. COM interfaces have theirs in com_win.hpp.
 #include <windows.h>
 #include <oleauto.h>
+#include <winhttp.h>
 
 #include <memory>
 #include <type_traits>
@@ -36,6 +37,15 @@ struct FindCloser {
   void operator()(HANDLE handle) const noexcept { FindClose(handle); }
 };
 using UniqueFind = std::unique_ptr<void, FindCloser>;
+
+// ---------------------------------------------------------------- WinHTTP
+
+// A WinHTTP session, connection, request or WebSocket handle (a user of it
+// links winhttp).
+struct InternetCloser {
+  void operator()(HINTERNET handle) const noexcept { WinHttpCloseHandle(handle); }
+};
+using UniqueInternet = std::unique_ptr<void, InternetCloser>;
 
 // ---------------------------------------------------------------- registry
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "web/messages.hpp"
+#include "web/tests/encode_base64.hpp"
 
 namespace zm {
 namespace {
@@ -636,6 +637,95 @@ TEST(DevToolsSession, LoopEndFinishesARunningCapture) {
   EXPECT_EQ(describe(h.last_result), describe(error(kBrowserNotConnectedKey)));
   EXPECT_TRUE(out.commands.empty()) << "nothing can be sent any more";
   EXPECT_FALSE(h.session.capturing());
+}
+
+// Large answers have their long strings cut out before parsing. With the
+// limits at their lowest every string of every answer is cut, and the
+// session must still send the same commands and give the same result as
+// when it parses each answer whole.
+TEST(DevToolsSession, CuttingLongStringsChangesNoCommandOrResult) {
+  struct Case {
+    const char* name;
+    std::string screenshot;
+    std::string expected;
+  };
+  const std::string data_as_name = answer(7, R"({"iVBORw0KGgo=":"data"})", "S1");
+  const std::string result_a_string = answer(7, R"("iVBORw0KGgo=")", "S1");
+  const std::vector<Case> cases = {
+      {"plain data", answer(7, R"({"data":")" + kPngBase64 + R"("})", "S1"), "Picture of 8 bytes"},
+      {"data with escapes", answer(7, R"({"data":"\/\/\/\/"})", "S1"), "Picture of 3 bytes"},
+      // A string the browser sent that looks like a placeholder names no cut.
+      {"a placeholder spelt by the answer", answer(7, R"({"data":"\u00000","x":")" + kPngBase64 + R"("})", "S1"),
+       describe(error(kScreenshotNotReceivedKey, "base64"))},
+      {"raw control character in data", answer(7, "{\"data\":\"iVBORw0K\x01Ggo=\"}", "S1"),
+       describe(error(kBrowserResponseFailedKey, "JSON"))},
+      {"stray byte in data", answer(7, "{\"data\":\"iVBORw0K\xFFGgo=\"}", "S1"),
+       describe(error(kBrowserResponseFailedKey, "JSON"))},
+      {"text after the answer", answer(7, R"({"data":")" + kPngBase64 + R"("})", "S1") + "]",
+       describe(error(kBrowserResponseFailedKey, "JSON"))},
+      {"data only as a member name", data_as_name, describe(error(kScreenshotNotReceivedKey, data_as_name))},
+      {"result a string", result_a_string, describe(error(kScreenshotNotReceivedKey, result_a_string))},
+      {"data twice, the last counts", answer(7, R"({"data":"AAAA","data":")" + kPngBase64 + R"("})", "S1"),
+       "Picture of 8 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness whole;
+    Harness cut;
+    cut.session.set_cut_limits(CutLimits{0, 1});
+    whole.to_screenshot();
+    cut.to_screenshot();
+    whole.text(c.screenshot);
+    cut.text(c.screenshot);
+    EXPECT_EQ(describe(cut.last_result), c.expected);
+    EXPECT_EQ(cut.last_result, whole.last_result);
+    // Targets, attaches and evaluations answered with every string cut read
+    // the same ids and states as when parsed whole.
+    EXPECT_EQ(cut.sent, whole.sent);
+  }
+}
+
+
+// A real screenshot answer is megabytes; at the default limits its data is
+// read from the text itself.
+TEST(DevToolsSession, LargeScreenshotAnswers) {
+  std::vector<std::uint8_t> png(3'000'001);
+  std::uint32_t state = 12345;
+  for (auto& byte : png) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  const std::string data = test::encode_base64(png);
+  const auto with_data = [](const std::string& value) { return answer(7, R"({"data":")" + value + R"("})", "S1"); };
+  std::string stray = data;
+  stray[data.size() / 2] = '-';
+  std::string control = data;
+  control[data.size() / 2] = '\n';
+
+  Harness h;
+  h.to_screenshot();
+  h.text(with_data(data));
+  ASSERT_EQ(describe(h.last_result), "Picture of 3000001 bytes");
+  EXPECT_TRUE(std::get<web_result::Picture>(*h.last_result).png == png);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a URL-safe letter", with_data(stray), describe(error(kScreenshotNotReceivedKey, "base64"))},
+      {"a raw line break", with_data(control), describe(error(kBrowserResponseFailedKey, "JSON"))},
+      {"a missing closing brace", with_data(data).substr(0, with_data(data).size() - 1),
+       describe(error(kBrowserResponseFailedKey, "JSON"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness broken;
+    broken.to_screenshot();
+    broken.text(c.text);
+    EXPECT_EQ(describe(broken.last_result), c.expected);
+  }
 }
 
 }  // namespace

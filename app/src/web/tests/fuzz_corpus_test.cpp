@@ -1,6 +1,8 @@
-// The fuzzer's saved inputs, replayed on every test run with the ordinary
-// compiler: what once made the session misbehave, or reached a new corner
-// of it, must keep passing without a fuzzer at hand.
+// A fuzzer's saved inputs, replayed on every test run with the ordinary
+// compiler: what once made a parser or the session misbehave, or reached a
+// new corner of it, must keep passing without a fuzzer at hand. Each fuzz
+// entry is linked into its own executable, which names the suite and the
+// folder (ZM_WEB_FUZZ_SUITE, ZM_WEB_FUZZ_CORPUS).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(SessionFuzzCorpus, EveryInputIsHandledWithoutAFault) {
+TEST(ZM_WEB_FUZZ_SUITE, EveryInputIsHandledWithoutAFault) {
   const std::filesystem::path folder = ZM_WEB_FUZZ_CORPUS;
   // A missing or empty folder would otherwise pass without replaying anything.
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
