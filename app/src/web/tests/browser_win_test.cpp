@@ -300,6 +300,33 @@ TEST_F(BrowserSessionTest, LongPageArrivesWholeAtItsLayoutSize) {
   EXPECT_TRUE(session_->is_connected());
 }
 
+// A first browser that ends at once (a damaged installation does) is passed
+// over: the next one is started and serves the capture.
+TEST_F(BrowserSessionTest, ABrokenFirstBrowserIsPassedOverForTheNextOne) {
+  const std::wstring programs = base_ + L"\\programs";
+  const std::wstring edge_folder = programs + L"\\Microsoft\\Edge\\Application";
+  for (const std::wstring& folder :
+       {programs, programs + L"\\Microsoft", programs + L"\\Microsoft\\Edge", edge_folder}) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << from_wide(folder);
+  }
+  ASSERT_TRUE(CopyFileW((test::exe_folder() + L"\\zm_fake_browser.exe").c_str(),
+                        (edge_folder + L"\\msedge.exe").c_str(), TRUE));
+  ASSERT_TRUE(write_text(edge_folder + L"\\fake_browser.mode", "exit 3221225781\n"));
+  SetEnvironmentVariableW(L"ProgramW6432", programs.c_str());
+
+  open_connected("relay", "long.html");
+  // Edge comes first in the table and was started.
+  EXPECT_TRUE(exists(edge_folder + L"\\fake_browser.log"));
+
+  const std::optional<WebResult> result = capture();
+  const auto* picture = result ? std::get_if<web_result::Picture>(&*result) : nullptr;
+  ASSERT_NE(picture, nullptr) << describe(result);
+  const auto image = decode(*picture);
+  ASSERT_TRUE(image.has_value()) << image.error().detail;
+  EXPECT_EQ(image->width, 1000u);
+  EXPECT_EQ(image->height, 15000u);
+}
+
 TEST_F(BrowserSessionTest, PageBeyondThePixelLimitAtItsScaleIsRefusedWithItsSize) {
   open_connected("relay scale=1.25", "long.html");
   const std::optional<WebResult> result = capture();

@@ -407,7 +407,8 @@ TEST_F(WebLaunchTest, CaptureBeforeTheEndpointAndDroppingTheSessionWhileWaiting)
   const std::optional<WebResult> answer = session->results.recv_for(5s);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, WebResult(web_result::Error{std::string(kBrowserNotConnectedKey), ""}));
-  EXPECT_EQ(wakes->load(), 1);
+  // The UI is woken right after the result is queued, not before.
+  EXPECT_TRUE(test::poll_until([&] { return wakes->load() == 1; }, 5s)) << wakes->load();
   EXPECT_FALSE(session->is_connected());
 
   // Leaving the mode: the session thread ends long before the browser's
