@@ -287,9 +287,15 @@ DecodeResult decode_in_apartment(std::span<const std::uint8_t> bytes, const Pixe
                        factory);
   if (FAILED(hr)) return decode_failure(hr);
 
-  ComPtr<IStream> stream;
-  *stream.put() = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-  if (!stream) return decode_failure(E_OUTOFMEMORY);
+  // A stream over the caller's bytes, not a copy of them (SHCreateMemStream
+  // copies): a long page's PNG is tens of megabytes, held while the picture
+  // it unpacks into is allocated. The decoder only reads through it, and the
+  // bytes outlive it.
+  ComPtr<IWICStream> stream;
+  hr = require(factory->CreateStream(stream.put()), stream);
+  if (FAILED(hr)) return decode_failure(hr);
+  hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  if (FAILED(hr)) return decode_failure(hr);
 
   ComPtr<IWICBitmapDecoder> decoder;
   hr = require(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
