@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dom/alloc.hpp"
+#include "dom/ascii.hpp"
 #include "dom/last_error.hpp"
 
 namespace dunmere::dom {
@@ -12,13 +13,6 @@ constexpr std::uint32_t kFnvOffset = 0x811C9DC5u;
 constexpr std::uint32_t kFnvPrime = 16777619u;
 
 bool too_long(std::size_t length) { return length > UINT32_MAX; }
-
-void lower_ascii(const char* from, std::size_t length, char* to) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = from[i];
-    to[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-}
 
 // A lower-cased copy of a name: on the stack when short, else on the heap.
 class LoweredName {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dom/ascii.hpp"
+
 namespace dunmere {
 
 // Event types, key codes, modifier bits and mouse buttons reach the
@@ -313,7 +315,7 @@ constexpr bool tags_in_order() {
     if (static_cast<std::size_t>(tag_table[i].id) != i) return false;
     if (tag_table[i].name.empty() || tag_table[i].name.size() > tag_name_max) return false;
     for (char c : tag_table[i].name)
-      if (c >= 'A' && c <= 'Z') return false;
+      if (ascii_lower(c) != c) return false;
     if (i > 0 && !(tag_table[i - 1].name < tag_table[i].name)) return false;
   }
   return true;

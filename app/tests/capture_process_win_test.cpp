@@ -120,11 +120,9 @@ class CaptureProcess : public ZelmoraProcess {
 
   // Starts the instance and waits until its set-up is over (its loop answers).
   HWND launch(Process& p) {
-    HWND w = start_instance(p);
+    HWND w = start_settled(p);
     if (!w) return nullptr;
     pid_ = test::process_of(w);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored);
     // What start-up put on the screen (the tray's window) is drawn by now.
     test::pump_for(300ms);
     return w;

@@ -183,6 +183,15 @@ class ZelmoraProcess : public ::testing::Test {
     return w;
   }
 
+  // Starts an instance and waits until its set-up is over (its loop answers).
+  HWND start_settled(Process& p, UINT answer_ms = 15000) {
+    HWND w = start_instance(p);
+    if (!w) return nullptr;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, answer_ms, &ignored);
+    return w;
+  }
+
   static void quit_and_wait(HWND w, Process& p) {
     PostMessageW(w, WM_USER, 2, 0);
     ASSERT_EQ(p.wait(), 0u) << "the instance did not quit";

@@ -78,11 +78,9 @@ class RecordProcess : public ZelmoraProcess {
   }
 
   HWND launch(Process& p) {
-    HWND w = start_instance(p);
+    HWND w = start_settled(p);
     if (!w) return nullptr;
     pid_ = test::process_of(w);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &ignored);
     return w;
   }
 

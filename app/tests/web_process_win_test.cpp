@@ -137,11 +137,9 @@ class WebProcess : public ZelmoraProcess {
 
   // Starts the instance and waits until its set-up is over (its loop answers).
   HWND launch(Process& p) {
-    HWND w = start_instance(p);
+    HWND w = start_settled(p, 30000);
     if (!w) return nullptr;
     pid_ = test::process_of(w);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
     return w;
   }
 

@@ -119,6 +119,20 @@ std::string exit_code_text(std::uint32_t exit_code) {
   return text.data();
 }
 
+std::uint32_t profile_failure_error(const ProfileFolderFailure& failure) {
+  constexpr std::uint32_t kGenFailure = 31;     // ERROR_GEN_FAILURE
+  constexpr std::uint32_t kAlreadyExists = 183;  // ERROR_ALREADY_EXISTS
+  switch (failure.reason) {
+    case ProfileFolderFailure::Reason::Random:
+      return kGenFailure;
+    case ProfileFolderFailure::Reason::Create:
+      return failure.error;
+    case ProfileFolderFailure::Reason::Exhausted:
+      return kAlreadyExists;
+  }
+  return kGenFailure;
+}
+
 void LaunchFailures::add_launch_failure(std::string_view exe_path, std::uint32_t error) {
   lines_.push_back(line(exe_path, "launch code=" + std::to_string(error)));
 }

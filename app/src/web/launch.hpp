@@ -46,6 +46,15 @@ struct ProfileFolderFailure {
   std::uint32_t error = 0;  // with Create: the system's error number
 };
 
+// The system error number a failed profile folder is reported with, as a
+// launch failure of the candidate: the folder's own error when creating it
+// failed; for the failures the system does not number, ERROR_GEN_FAILURE (no
+// random bytes) and ERROR_ALREADY_EXISTS (every name drawn was taken).
+std::uint32_t profile_failure_error(const ProfileFolderFailure& failure);
+
+// A command line refused as unsafe is reported as ERROR_INVALID_PARAMETER.
+inline constexpr std::uint32_t kUnsafeCommandError = 87;
+
 // How many names are drawn before giving up: with 36^8 names a collision is
 // already rare, so running out means something else is planting folders.
 inline constexpr int kProfileNameAttempts = 16;

@@ -21,12 +21,6 @@ namespace {
 // session queue is listened to in between.
 constexpr std::chrono::milliseconds kEndpointPollInterval{50};
 
-// Error numbers for the failures before any process is created that the
-// system does not number itself.
-constexpr std::uint32_t kNoRandomError = ERROR_GEN_FAILURE;
-constexpr std::uint32_t kNamesTakenError = ERROR_ALREADY_EXISTS;
-constexpr std::uint32_t kUnsafeCommandError = ERROR_INVALID_PARAMETER;
-
 struct SessionThread {
   std::string start_url;
   Receiver<SessionMessage> queue;
@@ -106,17 +100,7 @@ struct SessionThread {
     }
     const auto profile = create_profile_folder(*temp, system_random, create_folder_exclusive);
     if (!profile) {
-      switch (profile.error().reason) {
-        case ProfileFolderFailure::Reason::Random:
-          failures.add_launch_failure(exe, kNoRandomError);
-          break;
-        case ProfileFolderFailure::Reason::Create:
-          failures.add_launch_failure(exe, profile.error().error);
-          break;
-        case ProfileFolderFailure::Reason::Exhausted:
-          failures.add_launch_failure(exe, kNamesTakenError);
-          break;
-      }
+      failures.add_launch_failure(exe, profile_failure_error(profile.error()));
       return Outcome::TryNext;
     }
     const std::optional<std::string> command = browser_command_line(exe, *profile, start_url);

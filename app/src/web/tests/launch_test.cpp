@@ -111,6 +111,23 @@ TEST(ProfileFolder, CreatedBelowTempDrawingAgainWhileTaken) {
                                              "C:\\Temp Dir\\zmcap_cccccccc"}));
 }
 
+// Each failure reaches the user as a launch line with an error number; the
+// ones the system does not number get a fitting one of its own.
+TEST(ProfileFolder, FailuresAreReportedWithASystemErrorNumber) {
+  using Reason = ProfileFolderFailure::Reason;
+  const struct {
+    ProfileFolderFailure failure;
+    std::uint32_t error;
+  } rows[] = {
+      {{Reason::Random, 0}, 31},
+      {{Reason::Create, 5}, 5},
+      {{Reason::Exhausted, 0}, 183},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(profile_failure_error(row.failure), row.error) << static_cast<int>(row.failure.reason);
+  }
+}
+
 TEST(ProfileFolder, Failures) {
   using Reason = ProfileFolderFailure::Reason;
   std::vector<std::uint8_t> plenty(16 * 64, 5);
