@@ -44,6 +44,7 @@ packages=(
   chromium python3-websocket
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg nasm
   dpkg-dev
+  clang-14 libclang-rt-14-dev llvm-14 liblitehtml-dev
 )
 
 # One query for all of them: a process per package would cost more than the

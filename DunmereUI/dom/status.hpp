@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <utility>
 
-namespace dunmere {
+#include "dunmere/types.hpp"
 
-enum class EngineStatus : std::int32_t {
-  Ok = 0,
-  BadArgument = 1,  // also: the operation does not apply to the node
-  AlreadyAttached = 3,
-  NativeFailure = 4,  // native window or device failure
-  OutOfMemory = 5,
-};
+namespace dunmere {
 
 // A value or the status explaining why there is none.
 template <class T>

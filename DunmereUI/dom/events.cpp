@@ -1,0 +1,1 @@
+#include "dom/document.hpp"

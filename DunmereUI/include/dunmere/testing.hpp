@@ -1,0 +1,46 @@
+#pragma once
+// Engine entry points for input handling, tools and tests: dispatching a
+// built event, checking and printing a tree. Not for application code.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dunmere/types.hpp"
+
+namespace dunmere {
+
+// What a dispatch carries; the engine builds its event record from it.
+struct EventInit {
+  EventType type = EventType::None;
+  Node* target = nullptr;
+  KeyCode key = KeyCode::None;
+  std::uint32_t modifiers = 0;
+  std::uint32_t key_words[2] = {0, 0};  // for input handling
+  float x = 0, y = 0;                   // view coordinates, device-independent pixels
+  std::int32_t button = 0;
+  const char* text = nullptr;  // input and composition events
+  std::size_t text_length = 0;
+};
+
+// Runs the listeners along the target's path. True when one of them
+// prevented the default action. A target that is not an element: false,
+// nothing runs.
+bool dispatch(const EventInit& init);
+
+// Links agree both ways, no cycle, and the node count equals the nodes
+// reachable from the root plus detached and pending ones. On failure the
+// last error says what is wrong.
+EngineStatus check_tree(Document* document);
+std::uint32_t node_count(Document* document);
+
+enum DumpOption : std::uint32_t {
+  DumpGenerated = 1,    // <::before>, <::after>, <::marker>
+  DumpAnnotations = 2,  // ~state, ~dirty, ~value
+};
+
+// One line per node below `start` (or the document root when null); see
+// dump.cpp for the format. The text lives in the document until the next
+// dump of it.
+EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, std::string_view* out);
+
+}  // namespace dunmere
