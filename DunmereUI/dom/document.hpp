@@ -52,6 +52,9 @@ struct Document {
   std::uint32_t dispatch_depth;
   std::uint64_t dispatch_serial;  // bumped as each dispatch starts
   bool release_requested;
+  // Some listener was cleared while a dispatch ran; the outermost one
+  // recycles such records at its end.
+  bool listeners_cleared;
   dom::ReleaseCallback release;
   void* release_owner;
 
@@ -163,6 +166,12 @@ void release_listeners(Node* node);
 // Clears the callback of a registered listener; it is unlinked once no
 // dispatch runs (the binding uses this when a handler goes away).
 void clear_listener(Node* element, EventType type, EventCallback callback, void* user_data);
+
+// ------------------------------------------------------------- tree (tree.cpp)
+
+// Frees a subtree that is linked nowhere, now, whatever dispatch runs
+// (document destruction and the end of the outermost dispatch use it).
+void destroy_subtree(Node* head);
 
 }  // namespace dom
 }  // namespace dunmere

@@ -32,6 +32,9 @@ bool dispatch(const EventInit& init);
 // last error says what is wrong.
 EngineStatus check_tree(Document* document);
 std::uint32_t node_count(Document* document);
+// The document's root node itself (the parent of html), so a tree can be
+// built through the interface without parsing HTML.
+Node* document_root(Document* document);
 
 enum DumpOption : std::uint32_t {
   DumpGenerated = 1,    // <::before>, <::after>, <::marker>
