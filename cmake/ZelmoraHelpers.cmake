@@ -39,6 +39,11 @@ function(zm_win_library name)
   endif()
 endfunction()
 
+# The first part of every native test's CTest name: builds whose tests run in
+# one CTest session beside the native build's (the sanitizer build) need names
+# of their own.
+set(ZM_TEST_PREFIX "native" CACHE STRING "First part of the CTest names of native tests")
+
 # A native unit-test executable; every case becomes its own CTest test.
 function(zm_native_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -48,7 +53,7 @@ function(zm_native_test name)
   add_executable(${name} ${A_SOURCES})
   zm_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} TEST_PREFIX "native/${name}/" DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} TEST_PREFIX "${ZM_TEST_PREFIX}/${name}/" DISCOVERY_TIMEOUT 30)
 endfunction()
 
 # A Windows test executable, run under Wine as one CTest entry (every Wine

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs and builds whatever is missing, then runs every test: the native
-# ones directly and the Windows ones under Wine (private prefix, private Xvfb),
-# in one CTest run so there is one summary at the end.
+# ones directly, the UI engine's again under AddressSanitizer and UBSan
+# (build/native-asan, tests named asan/...), and the Windows ones under Wine
+# (private prefix, private Xvfb), in one CTest run so there is one summary at
+# the end.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -16,6 +18,8 @@ mkdir -p build
   flock 9
   cmake --preset native >/dev/null
   cmake --build --preset native -j "$jobs"
+  cmake --preset native-asan >/dev/null
+  cmake --build --preset native-asan -j "$jobs"
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
 ) 9>build/.lock
@@ -23,8 +27,9 @@ mkdir -p build
 all=build/all
 mkdir -p "$all"
 cat > "$all/CTestTestfile.cmake" <<CT
-# Both builds' tests in one run.
+# Every build's tests in one run.
 subdirs("$here/build/native")
+subdirs("$here/build/native-asan")
 subdirs("$here/build/windows")
 CT
 

@@ -1,0 +1,610 @@
+// The UI engine's document model on the main window's shape
+// (fixtures/ui/main_window.html, and 10 and 100 copies of its body): what a
+// built tree takes per element, against litehtml's live heap for the same
+// HTML; building it against records allocated with new and linked by hand;
+// a dispatch along ten elements against ten calls through function
+// pointers; interning the fixture's names against an unordered_set; a class
+// toggle and a text update.
+//
+// There is no HTML parser in the engine yet: a small reader below turns the
+// (well-formed, quoted, lower-case) fixture into create_element /
+// create_text / set_attribute / append calls, as the parser will.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <litehtml.h>
+
+#include "dom/atoms.hpp"
+#include "dom/document.hpp"
+#include "dom/node.hpp"
+#include "dunmere/dunmere.hpp"
+#include "dunmere/testing.hpp"
+
+namespace {
+
+// ------------------------------------------------------------ the fixture
+
+struct Parsed {
+  std::string name;  // empty for text
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string text;
+  std::vector<Parsed> children;
+};
+
+bool is_void(std::string_view name) { return name == "img" || name == "input" || name == "br" || name == "meta"; }
+
+// Tags with double-quoted attributes, text between them; whitespace-only
+// text is dropped, as the layout of the file is not content.
+Parsed read_fixture(const std::string& html) {
+  Parsed top;
+  std::vector<Parsed*> open{&top};
+  std::size_t i = 0;
+  while (i < html.size()) {
+    if (html[i] != '<') {
+      const std::size_t end = html.find('<', i);
+      std::string text = html.substr(i, end - i);
+      if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
+        Parsed node;
+        node.text = std::move(text);
+        open.back()->children.push_back(std::move(node));
+      }
+      i = end;
+      continue;
+    }
+    const std::size_t end = html.find('>', i);
+    if (end == std::string::npos) throw std::runtime_error("fixture: unclosed tag");
+    std::string_view tag(html.data() + i + 1, end - i - 1);
+    i = end + 1;
+    if (tag.front() == '/') {
+      open.pop_back();
+      continue;
+    }
+    Parsed element;
+    const std::size_t name_end = std::min(tag.find(' '), tag.size());
+    element.name = std::string(tag.substr(0, name_end));
+    std::size_t p = name_end;
+    while (p < tag.size()) {
+      while (p < tag.size() && tag[p] == ' ') ++p;
+      if (p >= tag.size()) break;
+      const std::size_t eq = tag.find('=', p);
+      const std::size_t open_quote = tag.find('"', eq);
+      const std::size_t close_quote = tag.find('"', open_quote + 1);
+      element.attributes.emplace_back(std::string(tag.substr(p, eq - p)),
+                                      std::string(tag.substr(open_quote + 1, close_quote - open_quote - 1)));
+      p = close_quote + 1;
+    }
+    const bool leaf = is_void(element.name);
+    open.back()->children.push_back(std::move(element));
+    if (!leaf) open.push_back(&open.back()->children.back());
+  }
+  return top;
+}
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Fixture {
+  std::string html;  // the file
+  Parsed tree;       // its <html> element
+
+  static const Fixture& get() {
+    static const Fixture fixture = [] {
+      Fixture f;
+      f.html = read_file(ZM_BENCH_UI_FIXTURE);
+      Parsed top = read_fixture(f.html);
+      f.tree = std::move(top.children.at(0));
+      return f;
+    }();
+    return fixture;
+  }
+
+  const Parsed& body() const { return tree.children.at(1); }
+
+  // The file's text with the body's content repeated.
+  std::string html_copies(int copies) const {
+    const std::size_t open = html.find('>', html.find("<body")) + 1;
+    const std::size_t close = html.find("</body>");
+    std::string out = html.substr(0, open);
+    for (int i = 0; i < copies; ++i) out += html.substr(open, close - open);
+    out += html.substr(close);
+    return out;
+  }
+};
+
+struct Counts {
+  std::size_t elements = 0;
+  std::size_t texts = 0;
+};
+
+void count(const Parsed& node, Counts& counts) {
+  (node.name.empty() ? counts.texts : counts.elements) += 1;
+  for (const Parsed& child : node.children) count(child, counts);
+}
+
+Counts counts_for(int copies) {
+  const Fixture& f = Fixture::get();
+  Counts counts;
+  counts.elements = 1 + 1;  // html, body
+  for (const Parsed& child : f.tree.children.at(0).children) count(child, counts);
+  ++counts.elements;  // head
+  for (int i = 0; i < copies; ++i) {
+    for (const Parsed& child : f.body().children) count(child, counts);
+  }
+  return counts;
+}
+
+// ------------------------------------------------- building through the interface
+
+dunmere::Node* build(dunmere::Document* document, dunmere::Node* parent, const Parsed& node) {
+  dunmere::Node* created = nullptr;
+  if (node.name.empty()) {
+    created = dunmere::create_text(document, node.text.data(), node.text.size());
+  } else {
+    created = dunmere::create_element(document, node.name.data(), node.name.size());
+    for (const auto& [name, value] : node.attributes) {
+      dunmere::set_attribute(created, name.data(), name.size(), value.data(), value.size());
+    }
+  }
+  dunmere::append(parent, created);
+  for (const Parsed& child : node.children) build(document, created, child);
+  return created;
+}
+
+// The fixture's html element with its body's children `copies` times.
+void build_copies(dunmere::Document* document, int copies) {
+  const Parsed& html = Fixture::get().tree;
+  dunmere::Node* html_node = dunmere::create_element(document, "html", 4);
+  dunmere::append(dunmere::document_root(document), html_node);
+  build(document, html_node, html.children.at(0));
+  const Parsed& body = html.children.at(1);
+  dunmere::Node* body_node = dunmere::create_element(document, "body", 4);
+  for (const auto& [name, value] : body.attributes) {
+    dunmere::set_attribute(body_node, name.data(), name.size(), value.data(), value.size());
+  }
+  dunmere::append(html_node, body_node);
+  for (int i = 0; i < copies; ++i) {
+    for (const Parsed& child : body.children) build(document, body_node, child);
+  }
+}
+
+// ------------------------------------------------------------ memory
+
+struct RecordBytes {
+  std::size_t elements = 0;
+  std::size_t element_bytes = 0;  // node records, attribute records with value capacity, class arrays
+  std::size_t texts = 0;
+  std::size_t text_bytes = 0;  // node records and text capacity
+};
+
+RecordBytes record_bytes(dunmere::Document* document) {
+  RecordBytes bytes;
+  // Iterative pre-order over the records' own links.
+  dunmere::Node* root = dunmere::document_root(document);
+  for (dunmere::Node* n = root->first_child; n;) {
+    if (n->type == dunmere::dom::NodeType::Element) {
+      ++bytes.elements;
+      bytes.element_bytes += sizeof(dunmere::Node);
+      for (auto* a = n->attributes; a; a = a->next) bytes.element_bytes += sizeof(*a) + a->capacity;
+      bytes.element_bytes += n->class_capacity * sizeof(dunmere::dom::Atom);
+    } else {
+      ++bytes.texts;
+      bytes.text_bytes += sizeof(dunmere::Node) + n->text_capacity;
+    }
+    if (n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n && !n->next_sibling) {
+      n = n->parent;
+      if (n == root) n = nullptr;
+    }
+    if (n) n = n->next_sibling;
+  }
+  return bytes;
+}
+
+std::size_t live_heap() { return mallinfo2().uordblks; }
+
+// What the records of a built document take, and the process's live heap
+// for the whole view (arena chunks, atoms and all) beside litehtml's for
+// the same HTML.
+void BM_DomBytesPerElement(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  RecordBytes bytes;
+  std::size_t arena_total = 0, heap = 0;
+  for (auto _ : state) {
+    const std::size_t before = live_heap();
+    dunmere::View* view = dunmere::view_create();
+    dunmere::Document* document = dunmere::view_document(view);
+    build_copies(document, copies);
+    heap = live_heap() - before;
+    bytes = record_bytes(document);
+    arena_total = document->arena.total();
+    dunmere::view_destroy(view);
+  }
+  const double elements = static_cast<double>(bytes.elements);
+  state.counters["elements"] = elements;
+  state.counters["texts"] = static_cast<double>(bytes.texts);
+  state.counters["record_B_per_element"] = static_cast<double>(bytes.element_bytes) / elements;
+  state.counters["text_B_per_text"] = static_cast<double>(bytes.text_bytes) / static_cast<double>(bytes.texts);
+  state.counters["arena_B_per_node"] =
+      static_cast<double>(arena_total) / static_cast<double>(bytes.elements + bytes.texts);
+  state.counters["view_heap_B_per_element"] = static_cast<double>(heap) / elements;
+  state.counters["sizeof_Node"] = sizeof(dunmere::Node);
+  state.counters["sizeof_Attribute"] = sizeof(dunmere::dom::AttributeRecord);
+  state.counters["sizeof_Listener"] = sizeof(dunmere::dom::ListenerRecord);
+  state.counters["sizeof_Event"] = sizeof(dunmere::Event);
+  state.counters["sizeof_Document"] = sizeof(dunmere::Document);
+}
+BENCHMARK(BM_DomBytesPerElement)->Arg(1)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// litehtml wants a container for fonts, images and drawing; creating a
+// document needs none of them to do anything.
+class NullContainer final : public litehtml::document_container {
+ public:
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+                                 litehtml::font_metrics* fm) override {
+    if (fm) {
+      fm->ascent = size;
+      fm->descent = size / 4;
+      fm->height = size + size / 4;
+      fm->x_height = size / 2;
+      fm->draw_spaces = true;
+    }
+    return 1;
+  }
+  void delete_font(litehtml::uint_ptr) override {}
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override {
+    return static_cast<int>(std::strlen(text)) * 7;
+  }
+  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+                 const litehtml::position&) override {}
+  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  int get_default_font_size() const override { return 12; }
+  const litehtml::tchar_t* get_default_font_name() const override { return "Segoe UI"; }
+  void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
+    sz.width = 16;
+    sz.height = 16;
+  }
+  void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+  void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t*) override {}
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+  void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+  void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+  void del_clip() override {}
+  void get_client_rect(litehtml::position& client) const override {
+    client.x = 0;
+    client.y = 0;
+    client.width = 200;
+    client.height = 290;
+  }
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = 200;
+    media.height = media.device_height = 290;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+};
+
+// litehtml's document for the same HTML (no master stylesheet, so its
+// style records stay as small as they get), measured the same way.
+void BM_LitehtmlHeapPerElement(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  NullContainer container;
+  litehtml::context context;
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    const std::size_t before = live_heap();
+    litehtml::document::ptr document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
+    heap = live_heap() - before;
+    benchmark::DoNotOptimize(document.get());
+  }
+  const Counts counts = counts_for(copies);
+  state.counters["elements"] = static_cast<double>(counts.elements);
+  state.counters["heap_B_per_element"] = static_cast<double>(heap) / static_cast<double>(counts.elements);
+}
+BENCHMARK(BM_LitehtmlHeapPerElement)->Arg(1)->Arg(10)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ building
+
+void BM_BuildTree(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    dunmere::View* view = dunmere::view_create();
+    build_copies(dunmere::view_document(view), copies);
+    dunmere::view_destroy(view);
+  }
+  state.counters["elements"] = static_cast<double>(counts_for(copies).elements);
+}
+BENCHMARK(BM_BuildTree)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same tree as records of the engine's sizes, each from new: a node,
+// an attribute record and a value block per attribute, a class array where
+// there is a class, a text block per text node; linked as the engine links
+// them, then all deleted.
+struct PlainAttribute {
+  PlainAttribute* next;
+  char* value;
+  char pad[sizeof(dunmere::dom::AttributeRecord) - 2 * sizeof(void*)];
+};
+struct PlainNode {
+  PlainNode* parent;
+  PlainNode* first_child;
+  PlainNode* last_child;
+  PlainNode* next_sibling;
+  PlainNode* previous_sibling;
+  PlainAttribute* attributes;
+  std::uint32_t* classes;
+  char* text;
+  char pad[sizeof(dunmere::Node) - 8 * sizeof(void*)];
+};
+static_assert(sizeof(PlainNode) == sizeof(dunmere::Node));
+static_assert(sizeof(PlainAttribute) == sizeof(dunmere::dom::AttributeRecord));
+
+// The engine's value capacities: 16, 32, 64, ...
+std::size_t value_capacity(std::size_t length) {
+  std::size_t capacity = 16;
+  while (capacity < length + 1) capacity *= 2;
+  return capacity;
+}
+
+char* copy_text(const std::string& text) {
+  char* block = new char[value_capacity(text.size())];
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  return block;
+}
+
+PlainNode* plain_build(PlainNode* parent, const Parsed& node) {
+  auto* created = new PlainNode{};
+  if (node.name.empty()) {
+    created->text = copy_text(node.text);
+  } else {
+    for (const auto& [name, value] : node.attributes) {
+      auto* attribute = new PlainAttribute{};
+      attribute->value = copy_text(value);
+      attribute->next = created->attributes;
+      created->attributes = attribute;
+      if (name == "class") created->classes = new std::uint32_t[4];
+    }
+  }
+  created->parent = parent;
+  created->previous_sibling = parent->last_child;
+  if (parent->last_child) {
+    parent->last_child->next_sibling = created;
+  } else {
+    parent->first_child = created;
+  }
+  parent->last_child = created;
+  for (const Parsed& child : node.children) plain_build(created, child);
+  return created;
+}
+
+void plain_destroy(PlainNode* node) {
+  for (PlainNode* child = node->first_child; child;) {
+    PlainNode* next = child->next_sibling;
+    plain_destroy(child);
+    child = next;
+  }
+  for (PlainAttribute* a = node->attributes; a;) {
+    PlainAttribute* next = a->next;
+    delete[] a->value;
+    delete a;
+    a = next;
+  }
+  delete[] node->classes;
+  delete[] node->text;
+  delete node;
+}
+
+void BM_BuildTreeBaselineNew(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const Parsed& html = Fixture::get().tree;
+  for (auto _ : state) {
+    auto* root = new PlainNode{};
+    Parsed html_only;
+    html_only.name = "html";
+    PlainNode* html_node = plain_build(root, html_only);
+    plain_build(html_node, html.children.at(0));
+    Parsed body_only;
+    body_only.name = "body";
+    body_only.attributes = html.children.at(1).attributes;
+    PlainNode* body_node = plain_build(html_node, body_only);
+    for (int i = 0; i < copies; ++i) {
+      for (const Parsed& child : html.children.at(1).children) plain_build(body_node, child);
+    }
+    plain_destroy(root);
+  }
+  state.counters["elements"] = static_cast<double>(counts_for(copies).elements);
+}
+BENCHMARK(BM_BuildTreeBaselineNew)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ dispatch
+
+void count_call(dunmere::Event*, void* user_data) { ++*static_cast<std::uint64_t*>(user_data); }
+
+// A click on the innermost of ten nested elements, one listener on each.
+void BM_DispatchTenElementPath(benchmark::State& state) {
+  dunmere::View* view = dunmere::view_create();
+  dunmere::Document* document = dunmere::view_document(view);
+  dunmere::Node* parent = dunmere::document_root(document);
+  std::uint64_t calls = 0;
+  for (int i = 0; i < 10; ++i) {
+    dunmere::Node* element = dunmere::create_element(document, "div", 3);
+    dunmere::append(parent, element);
+    dunmere::on(element, "click", 5, count_call, &calls);
+    parent = element;
+  }
+  dunmere::EventInit init;
+  init.type = dunmere::EventType::Click;
+  init.target = parent;
+  for (auto _ : state) benchmark::DoNotOptimize(dunmere::dispatch(init));
+  if (calls != static_cast<std::uint64_t>(state.iterations()) * 10) state.SkipWithError("not every listener ran");
+  dunmere::view_destroy(view);
+}
+BENCHMARK(BM_DispatchTenElementPath);
+
+void BM_DispatchBaselineTenCalls(benchmark::State& state) {
+  struct Listener {
+    void (*callback)(dunmere::Event*, void*);
+    void* user_data;
+  };
+  std::uint64_t calls = 0;
+  Listener listeners[10];
+  for (Listener& l : listeners) l = {count_call, &calls};
+  dunmere::Event event{};
+  for (auto _ : state) {
+    // The table is opaque to the optimiser: real indirect calls.
+    benchmark::DoNotOptimize(listeners);
+    for (const Listener& l : listeners) l.callback(&event, l.user_data);
+    benchmark::ClobberMemory();
+  }
+  if (calls != static_cast<std::uint64_t>(state.iterations()) * 10) state.SkipWithError("not every call ran");
+}
+BENCHMARK(BM_DispatchBaselineTenCalls);
+
+// ------------------------------------------------------------ interning
+
+// Every tag name, attribute name, class name and id of the fixture, in
+// document order, repeats included: what building it interns.
+std::vector<std::string> fixture_names() {
+  std::vector<std::string> names;
+  std::vector<const Parsed*> stack{&Fixture::get().tree};
+  while (!stack.empty()) {
+    const Parsed* node = stack.back();
+    stack.pop_back();
+    if (!node->name.empty()) names.push_back(node->name);
+    for (const auto& [name, value] : node->attributes) {
+      names.push_back(name);
+      if (name == "id") names.push_back(value);
+      if (name == "class") {
+        std::size_t start = 0;
+        while (start < value.size()) {
+          const std::size_t end = std::min(value.find(' ', start), value.size());
+          if (end > start) names.push_back(value.substr(start, end - start));
+          start = end + 1;
+        }
+      }
+    }
+    for (const Parsed& child : node->children) stack.push_back(&child);
+  }
+  return names;
+}
+
+// Steady state: the names are in the table already, as for every copy of
+// the body after the first.
+void BM_InternFixtureNames(benchmark::State& state) {
+  const std::vector<std::string> names = fixture_names();
+  dunmere::dom::AtomTable table;
+  if (table.create() != dunmere::EngineStatus::Ok) state.SkipWithError("atom table");
+  for (const std::string& name : names) (void)table.intern(name.data(), name.size());
+  for (auto _ : state) {
+    for (const std::string& name : names) benchmark::DoNotOptimize(table.intern(name.data(), name.size()));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+  state.counters["names"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_InternFixtureNames);
+
+void BM_InternBaselineUnorderedSet(benchmark::State& state) {
+  const std::vector<std::string> names = fixture_names();
+  std::unordered_set<std::string_view> set;
+  for (const std::string& name : names) set.insert(name);
+  for (auto _ : state) {
+    for (const std::string& name : names) benchmark::DoNotOptimize(set.insert(name));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+}
+BENCHMARK(BM_InternBaselineUnorderedSet);
+
+// From empty each time: the first copy of a document.
+void BM_InternFixtureNamesFresh(benchmark::State& state) {
+  const std::vector<std::string> names = fixture_names();
+  for (auto _ : state) {
+    dunmere::dom::AtomTable table;
+    (void)table.create();
+    for (const std::string& name : names) benchmark::DoNotOptimize(table.intern(name.data(), name.size()));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+}
+BENCHMARK(BM_InternFixtureNamesFresh);
+
+void BM_InternBaselineUnorderedSetFresh(benchmark::State& state) {
+  const std::vector<std::string> names = fixture_names();
+  for (auto _ : state) {
+    std::unordered_set<std::string_view> set;
+    for (const std::string& name : names) benchmark::DoNotOptimize(set.insert(name));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+}
+BENCHMARK(BM_InternBaselineUnorderedSetFresh);
+
+// ------------------------------------------------------------ updates
+
+struct BuiltWindow {
+  dunmere::View* view;
+  dunmere::Document* document;
+  BuiltWindow() : view(dunmere::view_create()), document(dunmere::view_document(view)) {
+    build_copies(document, 1);
+  }
+  ~BuiltWindow() { dunmere::view_destroy(view); }
+  dunmere::Node* by_id(const char* id) const { return dunmere::get_element_by_id(document, id, std::strlen(id)); }
+};
+
+// The recording card shown and hidden: add_class then remove_class.
+void BM_ClassToggle(benchmark::State& state) {
+  BuiltWindow window;
+  dunmere::Node* card = window.by_id("card-rec");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dunmere::add_class(card, "on", 2));
+    benchmark::DoNotOptimize(dunmere::remove_class(card, "on", 2));
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ClassToggle);
+
+// The recording time ticking: the span's one text child replaced in place.
+void BM_SetTextContent(benchmark::State& state) {
+  BuiltWindow window;
+  dunmere::Node* time = window.by_id("rectime");
+  const char* texts[2] = {"00:00:01", "00:00:02"};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(dunmere::set_text_content(time, texts[++i & 1], 8));
+}
+BENCHMARK(BM_SetTextContent);
+
+}  // namespace
