@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dom/sorted.hpp"
+
 namespace dunmere::css {
 
 enum class KeywordId : std::int16_t {
@@ -172,25 +174,8 @@ constexpr bool keyword_index_sorted_and_complete() {
   return true;
 }
 
-// Position of `key` among `count` names sorted by their bytes, `name_at(i)`
-// giving the i-th; `count` when it is not there. Shared by this module's
-// name tables.
-template <class NameAt>
-constexpr std::size_t find_sorted(std::string_view key, std::size_t count, NameAt name_at) {
-  std::size_t low = 0;
-  std::size_t high = count;
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    const int order = key.compare(name_at(mid));
-    if (order == 0) return mid;
-    if (order < 0) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  return count;
-}
+// Shared by this module's name tables.
+using dom::find_sorted;
 
 }  // namespace detail
 

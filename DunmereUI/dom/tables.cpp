@@ -1,29 +1,11 @@
 #include "dom/tables.hpp"
 
 #include "dom/ascii.hpp"
+#include "dom/sorted.hpp"
 
 namespace dunmere::dom {
 
 namespace {
-
-// Position of `key` among `count` names sorted by their bytes, `name_at(i)`
-// giving the i-th; `count` when it is not there.
-template <class NameAt>
-std::size_t find_sorted(std::string_view key, std::size_t count, NameAt name_at) {
-  std::size_t low = 0;
-  std::size_t high = count;
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    const int order = key.compare(name_at(mid));
-    if (order == 0) return mid;
-    if (order < 0) {
-      high = mid;
-    } else {
-      low = mid + 1;
-    }
-  }
-  return count;
-}
 
 const TagEntry* tag_entry(TagId id) {
   const auto index = static_cast<std::int32_t>(id);

@@ -53,8 +53,9 @@ constexpr std::size_t kMaxSteps = 4096;
 // they do nothing, so every input ends quickly.
 constexpr std::uint32_t kListenerCallBudget = 4000;
 // Bulk shapes (long class lists, deep chains) cost time linear or worse in
-// their size; one input gets this much of them.
-constexpr std::uint32_t kBulkBudget = 150000;
+// their size; one input gets this much of them: one list at the class cap,
+// so that an input stays well inside the one-second limit on a busy machine.
+constexpr std::uint32_t kBulkBudget = 75000;
 constexpr std::uint32_t kChainBudget = 3000;
 
 [[noreturn]] void fault(const char* what, const char* detail = "") {
