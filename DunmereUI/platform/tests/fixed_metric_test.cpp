@@ -8,10 +8,10 @@ namespace dunmere::platform {
 namespace {
 
 dom::FontSpec font(float size, float letter_spacing = 0) {
-  dom::FontSpec spec;
-  spec.size = size;
-  spec.letter_spacing = letter_spacing;
-  return spec;
+  dom::FontSpec result;
+  result.size = size;
+  result.letter_spacing = letter_spacing;
+  return result;
 }
 
 struct WidthCase {
