@@ -4,7 +4,11 @@
 // HTML; building it against records allocated with new and linked by hand;
 // a dispatch along ten elements against ten calls through function
 // pointers; interning the fixture's names against an unordered_set; a class
-// toggle and a text update.
+// toggle and a text update. The main window's stylesheet
+// (fixtures/ui/main_window.css): its declaration blocks read into typed
+// values against litehtml's own declaration reader on the same texts, a
+// style computed from a parent and 20 declarations, and the computed
+// style record's size.
 //
 // There is no HTML parser in the engine yet: a small reader below turns the
 // (well-formed, quoted, lower-case) fixture into create_element /
@@ -27,6 +31,9 @@
 
 #include <litehtml.h>
 
+#include "css/declarations.hpp"
+#include "css/style.hpp"
+#include "dom/arena.hpp"
 #include "dom/atoms.hpp"
 #include "dom/document.hpp"
 #include "dom/node.hpp"
@@ -606,5 +613,172 @@ void BM_SetTextContent(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(dunmere::set_text_content(time, texts[++i & 1], 8));
 }
 BENCHMARK(BM_SetTextContent);
+
+// ------------------------------------------------------------ stylesheet values
+
+// The main window's stylesheet (fixtures/ui/main_window.css) cut into its
+// declaration blocks once: the bodies of the innermost braces, which are a
+// rule's body and, inside @media and @keyframes, the inner rules' and
+// keyframes' bodies. Comments and strings are skipped so their braces do
+// not count. The stylesheet reader will do this cutting itself; here only
+// the declaration readers are timed.
+std::vector<std::string> declaration_blocks(std::string_view css) {
+  struct Open {
+    std::size_t start;
+    bool has_inner;
+  };
+  std::vector<std::string> blocks;
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < css.size(); ++i) {
+    const char c = css[i];
+    if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+      const std::size_t end = css.find("*/", i + 2);
+      if (end == std::string_view::npos) break;
+      i = end + 1;
+    } else if (c == '"' || c == '\'') {
+      std::size_t j = i + 1;
+      while (j < css.size() && css[j] != c && css[j] != '\n') j += css[j] == '\\' ? 2 : 1;
+      i = j;
+    } else if (c == '{') {
+      if (!open.empty()) open.back().has_inner = true;
+      open.push_back({i + 1, false});
+    } else if (c == '}' && !open.empty()) {
+      const Open block = open.back();
+      open.pop_back();
+      if (!block.has_inner) blocks.emplace_back(css.substr(block.start, i - block.start));
+    }
+  }
+  return blocks;
+}
+
+struct CssFixture {
+  std::string css;
+  std::vector<std::string> blocks;
+  std::size_t block_bytes = 0;
+
+  static const CssFixture& get() {
+    static const CssFixture fixture = [] {
+      CssFixture f;
+      f.css = read_file(ZM_BENCH_UI_CSS_FIXTURE);
+      f.blocks = declaration_blocks(f.css);
+      for (const std::string& block : f.blocks) f.block_bytes += block.size();
+      return f;
+    }();
+    return fixture;
+  }
+};
+
+// Every declaration block of the stylesheet read into typed values, the
+// arena rewound for each round (as a stylesheet is read once into its own).
+void BM_CssReadFixtureBlocks(benchmark::State& state) {
+  const CssFixture& fixture = CssFixture::get();
+  dunmere::dom::Arena arena;
+  const dunmere::dom::ArenaMark start = arena.mark();
+  std::size_t declarations = 0;
+  for (auto _ : state) {
+    arena.rewind(start);
+    declarations = 0;
+    for (const std::string& text : fixture.blocks) {
+      dunmere::css::DeclarationBlock block;
+      if (dunmere::css::read_declarations(text, arena, block) != dunmere::css::ParseStatus::Ok) {
+        state.SkipWithError("the arena refused");
+        return;
+      }
+      declarations += block.count;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["blocks"] = static_cast<double>(fixture.blocks.size());
+  state.counters["declarations"] = static_cast<double>(declarations);
+  state.counters["arena_B"] = static_cast<double>(arena.total());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.block_bytes));
+}
+BENCHMARK(BM_CssReadFixtureBlocks)->Unit(benchmark::kMicrosecond);
+
+// The same texts through litehtml's own declaration reader: its style
+// class parsing "prop: value; ..." (names, !important, its shorthands, var()
+// looked up on an element), one style per block.
+void BM_LitehtmlReadFixtureBlocks(benchmark::State& state) {
+  const CssFixture& fixture = CssFixture::get();
+  NullContainer container;
+  litehtml::context context;
+  const litehtml::document::ptr document =
+      litehtml::document::createFromUTF8("<html><body></body></html>", &container, &context);
+  const litehtml::element* element = document->root().get();
+  for (auto _ : state) {
+    for (const std::string& text : fixture.blocks) {
+      litehtml::style style;
+      style.add(text.c_str(), "", element);
+      benchmark::DoNotOptimize(&style);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["blocks"] = static_cast<double>(fixture.blocks.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fixture.block_bytes));
+}
+BENCHMARK(BM_LitehtmlReadFixtureBlocks)->Unit(benchmark::kMicrosecond);
+
+// A style computed the way the cascade will for one element: a parent (the
+// window's body) and 20 longhand declarations of a control, no var(). The
+// record sizes go with it: the layout part, the paint part, the counted
+// lists' heads and the whole fixed record.
+constexpr std::string_view kParentDeclarations =
+    "margin: 0; padding: 8px; width: 200px; box-sizing: border-box; "
+    "font: 12px/1.35 \"Segoe UI\", Tahoma, sans-serif; color: #0f172a; background-color: #ffffff; "
+    "user-select: none; cursor: default; overflow: hidden";
+constexpr std::string_view kElementDeclarations =
+    "display: flex; box-sizing: border-box; width: 50%; height: 28px; padding-left: 8px; "
+    "padding-right: 8px; margin-top: 10px; flex-grow: 1; align-items: center; column-gap: 4px; "
+    "border-top-left-radius: 4px; border-top-width: 1px; border-top-color: #e2e8f0; "
+    "background-color: #ffffff; color: rgba(15, 23, 42, 0.9); font-size: 1.2em; font-weight: 600; "
+    "line-height: 1.35; box-shadow: 0 1px 2px rgba(15, 23, 42, 0.08); "
+    "transition: border-color 100ms linear, background-color 100ms linear";
+constexpr std::uint32_t kElementDeclarationCount = 20;
+
+void BM_CssComputeStyle(benchmark::State& state) {
+  namespace css = dunmere::css;
+  dunmere::dom::Arena declarations_arena;
+  css::DeclarationBlock parent_block;
+  css::DeclarationBlock element_block;
+  if (css::read_declarations(kParentDeclarations, declarations_arena, parent_block) != css::ParseStatus::Ok ||
+      css::read_declarations(kElementDeclarations, declarations_arena, element_block) != css::ParseStatus::Ok) {
+    state.SkipWithError("the arena refused");
+    return;
+  }
+  if (element_block.count != kElementDeclarationCount) {
+    state.SkipWithError("the element's declarations were not all read");
+    return;
+  }
+  css::StyleEnvironment environment;
+  environment.viewport_width = 200.0f;
+  environment.viewport_height = 290.0f;
+  dunmere::dom::Arena style_arena;
+  css::ComputedStyle* parent = nullptr;
+  if (css::compute_style(nullptr, parent_block.view(), environment, style_arena, parent) != css::ParseStatus::Ok) {
+    state.SkipWithError("the parent's style was not computed");
+    return;
+  }
+  const dunmere::dom::ArenaMark start = style_arena.mark();
+  std::size_t taken = 0;
+  for (auto _ : state) {
+    style_arena.rewind(start);
+    css::StyleEnvironment element_environment = environment;
+    css::ComputedStyle* style = nullptr;
+    if (css::compute_style(parent, element_block.view(), element_environment, style_arena, style) !=
+        css::ParseStatus::Ok) {
+      state.SkipWithError("the arena refused");
+      return;
+    }
+    benchmark::DoNotOptimize(style);
+    taken = style_arena.total() - start.total;
+  }
+  state.counters["declarations"] = static_cast<double>(element_block.count);
+  state.counters["arena_B_per_style"] = static_cast<double>(taken);
+  state.counters["layout_B"] = static_cast<double>(sizeof(css::LayoutStyle));
+  state.counters["paint_B"] = static_cast<double>(sizeof(css::PaintStyle));
+  state.counters["lists_B"] = static_cast<double>(sizeof(css::StyleLists));
+  state.counters["record_B"] = static_cast<double>(sizeof(css::ComputedStyle));
+}
+BENCHMARK(BM_CssComputeStyle);
 
 }  // namespace

@@ -19,6 +19,9 @@ enum class Unit : std::uint8_t {
   Percent = 2,
   Em = 3,
   Auto = 4,
+  // Computed styles only: `value` is the index of a calc() record in the
+  // style's calc list (the parser never produces it).
+  Calc = 5,
   Rem = 6,
   Vw = 7,
   Vh = 8,

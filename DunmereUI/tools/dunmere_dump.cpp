@@ -1,0 +1,234 @@
+// dunmere_dump: prints what the engine reads from CSS text, one line per
+// item, so a stylesheet problem can be looked at without running the UI.
+//
+//   dunmere_dump --decls 'TEXT'
+//       each declaration read, in source order: "name: value" (with
+//       " !important"), or "invalid: name" for one that was dropped.
+//   dunmere_dump --computed p1,p2 --decls 'TEXT' [--parent-decls 'TEXT'] [--viewport WxH]
+//       computes the parent's style from its declarations, then the
+//       element's from its own, and prints "p: value" for each listed
+//       property.
+//
+// Exit status: 0 when done, 1 when memory ran out, 2 for a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css/declarations.hpp"
+#include "css/format.hpp"
+#include "css/style.hpp"
+#include "dom/arena.hpp"
+
+namespace {
+
+using namespace dunmere;
+
+constexpr int exit_out_of_memory = 1;
+constexpr int exit_usage = 2;
+
+constexpr const char* usage_text =
+    "usage: dunmere_dump --decls TEXT\n"
+    "       dunmere_dump --computed PROPERTY[,PROPERTY...] --decls TEXT [--parent-decls TEXT] [--viewport WxH]\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "dunmere_dump: %s\n%s", message.c_str(), usage_text);
+  return exit_usage;
+}
+
+struct Options {
+  bool has_decls = false;
+  std::string decls;
+  bool has_parent = false;
+  std::string parent_decls;
+  bool has_computed = false;
+  std::vector<css::PropertyId> computed;
+  std::vector<std::string> computed_names;
+  bool has_viewport = false;
+  float viewport_width = 0.0f;
+  float viewport_height = 0.0f;
+};
+
+// "800x600": two whole positive numbers.
+bool parse_viewport(std::string_view text, float& width, float& height) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  auto whole = [](std::string_view digits, float& out) {
+    if (digits.empty() || digits.size() > 6) return false;
+    long value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    out = static_cast<float>(value);
+    return value > 0;
+  };
+  return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height);
+}
+
+// Returns an exit status when the arguments are not usable.
+std::optional<int> parse_options(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (option == "--decls") {
+      if (options.has_decls) return usage_error("--decls given twice");
+      if (!value(options.decls)) return usage_error("--decls needs a text");
+      options.has_decls = true;
+    } else if (option == "--parent-decls") {
+      if (options.has_parent) return usage_error("--parent-decls given twice");
+      if (!value(options.parent_decls)) return usage_error("--parent-decls needs a text");
+      options.has_parent = true;
+    } else if (option == "--computed") {
+      if (options.has_computed) return usage_error("--computed given twice");
+      if (!value(text)) return usage_error("--computed needs a list of properties");
+      options.has_computed = true;
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(start, end - start);
+        const css::PropertyId id = css::property_lookup(name.data(), name.size());
+        if (id == css::PropertyId::Unknown || id == css::PropertyId::Custom) {
+          return usage_error("not a property: '" + name + "'");
+        }
+        options.computed.push_back(id);
+        options.computed_names.push_back(name);
+        start = end + 1;
+      }
+    } else if (option == "--viewport") {
+      if (options.has_viewport) return usage_error("--viewport given twice");
+      if (!value(text)) return usage_error("--viewport needs WIDTHxHEIGHT");
+      if (!parse_viewport(text, options.viewport_width, options.viewport_height)) {
+        return usage_error("--viewport needs WIDTHxHEIGHT, not '" + text + "'");
+      }
+      options.has_viewport = true;
+    } else {
+      return usage_error("unknown argument '" + std::string(option) + "'");
+    }
+  }
+  if (!options.has_decls) return usage_error("--decls is required");
+  if (!options.has_computed && (options.has_parent || options.has_viewport)) {
+    return usage_error("--parent-decls and --viewport go with --computed");
+  }
+  return std::nullopt;
+}
+
+std::string formatted(css::PropertyId property, const css::Value& value) {
+  std::string text(64, '\0');
+  const std::size_t length = css::format_value(property, value, text.data(), text.size());
+  if (length > text.size()) {
+    text.assign(length, '\0');
+    css::format_value(property, value, text.data(), text.size());
+  }
+  text.resize(length);
+  return text;
+}
+
+std::string_view declaration_name(const css::Declaration& declaration) {
+  if (declaration.property == css::PropertyId::Custom || declaration.property == css::PropertyId::PendingShorthand) {
+    return declaration.name.view();
+  }
+  return css::property_name(declaration.property);
+}
+
+// Dropped declarations, each with how many were kept before it, so the
+// two can be printed interleaved in source order.
+struct Dropped {
+  const css::DeclarationBlock* block = nullptr;
+  std::vector<std::pair<std::uint32_t, std::string>> names;
+};
+
+void note_dropped(void* context, std::string_view name) {
+  auto& dropped = *static_cast<Dropped*>(context);
+  dropped.names.emplace_back(dropped.block->count, std::string(name));
+}
+
+int dump_declarations(const std::string& text) {
+  dom::Arena arena;
+  css::DeclarationBlock block;
+  Dropped dropped;
+  dropped.block = &block;
+  const css::ParseStatus status = css::read_declarations(text, arena, block, note_dropped, &dropped);
+  std::size_t next_dropped = 0;
+  const auto print_dropped_up_to = [&](std::uint32_t kept) {
+    for (; next_dropped < dropped.names.size() && dropped.names[next_dropped].first <= kept; ++next_dropped) {
+      std::printf("invalid: %s\n", dropped.names[next_dropped].second.c_str());
+    }
+  };
+  for (std::uint32_t i = 0; i < block.count; ++i) {
+    print_dropped_up_to(i);
+    const css::Declaration& declaration = block.items[i];
+    const std::string value = formatted(declaration.property, declaration.value);
+    const std::string_view name = declaration_name(declaration);
+    std::printf("%.*s: %s%s\n", static_cast<int>(name.size()), name.data(), value.c_str(),
+                declaration.important ? " !important" : "");
+  }
+  print_dropped_up_to(block.count);
+  if (status == css::ParseStatus::OutOfMemory) {
+    std::fprintf(stderr, "dunmere_dump: out of memory\n");
+    return exit_out_of_memory;
+  }
+  return 0;
+}
+
+// Reads a block for --computed: a dropped declaration is only noted on
+// standard error there, since the output is the computed values.
+bool read_block(const std::string& text, dom::Arena& arena, css::DeclarationBlock& block) {
+  const auto note = [](void*, std::string_view name) {
+    std::fprintf(stderr, "invalid: %.*s\n", static_cast<int>(name.size()), name.data());
+  };
+  return css::read_declarations(text, arena, block, note, nullptr) == css::ParseStatus::Ok;
+}
+
+int dump_computed(const Options& options) {
+  dom::Arena arena;
+  css::StyleEnvironment environment;
+  environment.viewport_width = options.viewport_width;
+  environment.viewport_height = options.viewport_height;
+
+  const css::ComputedStyle* parent = nullptr;
+  css::DeclarationBlock parent_block;
+  css::DeclarationBlock block;
+  css::ComputedStyle* parent_style = nullptr;
+  css::ComputedStyle* style = nullptr;
+  bool ok = read_block(options.decls, arena, block);
+  if (ok && options.has_parent) {
+    ok = read_block(options.parent_decls, arena, parent_block) &&
+         css::compute_style(nullptr, parent_block.view(), environment, arena, parent_style) == css::ParseStatus::Ok;
+    parent = parent_style;
+  }
+  ok = ok && css::compute_style(parent, block.view(), environment, arena, style) == css::ParseStatus::Ok;
+  if (!ok || style == nullptr) {
+    std::fprintf(stderr, "dunmere_dump: out of memory\n");
+    return exit_out_of_memory;
+  }
+  for (std::size_t i = 0; i < options.computed.size(); ++i) {
+    std::string text(64, '\0');
+    const std::size_t length = css::format_computed(*style, options.computed[i], text.data(), text.size());
+    if (length > text.size()) {
+      text.assign(length, '\0');
+      css::format_computed(*style, options.computed[i], text.data(), text.size());
+    }
+    text.resize(length);
+    std::printf("%s: %s\n", options.computed_names[i].c_str(), text.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> status = parse_options(argc, argv, options)) return *status;
+  if (options.has_computed) return dump_computed(options);
+  return dump_declarations(options.decls);
+}

@@ -1,0 +1,179 @@
+// The dump tool run as a process, the way a developer runs it: its exact
+// output for a few blocks, and its refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The build passes the tool's own path; without it, the one on PATH.
+#ifndef DUNMERE_DUMP_PATH
+#define DUNMERE_DUMP_PATH "dunmere_dump"
+#endif
+// The main window's stylesheet, a real block list to read.
+#ifndef DUNMERE_MAIN_WINDOW_CSS
+#define DUNMERE_MAIN_WINDOW_CSS "main_window.css"
+#endif
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+std::string quoted(const std::string& argument) {
+  std::string text = "'";
+  for (char c : argument) {
+    if (c == '\'') {
+      text += "'\\''";
+    } else {
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+// Runs the tool with `arguments`; `streams` picks what is captured
+// ("2>/dev/null" for standard output, "2>&1 >/dev/null" for errors).
+Outcome run(const std::vector<std::string>& arguments, const char* streams) {
+  std::string command = quoted(DUNMERE_DUMP_PATH);
+  for (const std::string& argument : arguments) command += " " + quoted(argument);
+  command += " ";
+  command += streams;
+  Outcome result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+Outcome output_of(const std::vector<std::string>& arguments) { return run(arguments, "2>/dev/null"); }
+Outcome errors_of(const std::vector<std::string>& arguments) { return run(arguments, "2>&1 >/dev/null"); }
+
+TEST(DunmereDump, MixedBlockInSourceOrder) {
+  const Outcome result = output_of(
+      {"--decls", "Colour: red; COLOR: red; width: 10px !important; height: 12 apples; --gap: 4px 2px ; "
+                  "margin-top: 1pt;nonsense: 1px; opacity: 1.5; z-index: 1.5"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "invalid: colour\n"
+            "color: #ff0000ff\n"
+            "width: 10px !important\n"
+            "invalid: height\n"
+            "--gap: 4px 2px\n"
+            "margin-top: 1.33333px\n"
+            "invalid: nonsense\n"
+            "opacity: 1\n"
+            "invalid: z-index\n");
+}
+
+TEST(DunmereDump, ShorthandsExpandOrWaitForVariables) {
+  const Outcome margin = output_of({"--decls", "margin: 1px 2px 3px !important"});
+  EXPECT_EQ(margin.status, 0);
+  EXPECT_EQ(margin.out,
+            "margin-top: 1px !important\n"
+            "margin-right: 2px !important\n"
+            "margin-bottom: 3px !important\n"
+            "margin-left: 2px !important\n");
+  const Outcome pending = output_of({"--decls", "padding: var(--pad) 2px; width: calc(var(--w) + 1px)"});
+  EXPECT_EQ(pending.status, 0);
+  EXPECT_EQ(pending.out,
+            "padding: var(--pad) 2px\n"
+            "width: calc(var(--w) + 1px)\n");
+}
+
+TEST(DunmereDump, ComputedAgainstParentAndViewport) {
+  const Outcome result = output_of({"--computed", "font-size,color,width,height,text-decoration", "--parent-decls",
+                                "font-size: 20px; color: blue; text-decoration: underline", "--decls",
+                                "width: 2em; font-size: 150%; height: 50vw", "--viewport", "800x600"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "font-size: 30px\n"
+            "color: #0000ffff\n"
+            "width: 60px\n"
+            "height: 400px\n"
+            "text-decoration: underline\n");
+}
+
+// The declaration texts of a stylesheet: the innermost {...} blocks
+// (rules, rules inside @media, keyframes), comments dropped.
+std::vector<std::string> declaration_blocks(const std::string& sheet) {
+  std::string text;
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    if (sheet.compare(i, 2, "/*") == 0) {
+      const std::size_t end = sheet.find("*/", i + 2);
+      if (end == std::string::npos) break;
+      i = end + 1;
+      continue;
+    }
+    text += sheet[i];
+  }
+  std::vector<std::string> blocks;
+  std::size_t open = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') open = i;
+    if (text[i] == '}' && open != std::string::npos) {
+      blocks.push_back(text.substr(open + 1, i - open - 1));
+      open = std::string::npos;
+    }
+  }
+  return blocks;
+}
+
+// Every declaration of the main window's stylesheet is read, and what the
+// tool prints for it is itself a declaration that reads back to the same
+// line: the canonical value text is stable through the whole reader,
+// shorthand expansion included.
+TEST(DunmereDump, MainWindowStylesheetReadsBackLineForLine) {
+  std::ifstream file(DUNMERE_MAIN_WINDOW_CSS);
+  ASSERT_TRUE(file) << DUNMERE_MAIN_WINDOW_CSS;
+  std::stringstream sheet;
+  sheet << file.rdbuf();
+  const std::vector<std::string> blocks = declaration_blocks(sheet.str());
+  ASSERT_GT(blocks.size(), 10u);
+  std::string all;
+  for (const std::string& block : blocks) all += block + ";";
+
+  const Outcome first = output_of({"--decls", all});
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.out.find("invalid: "), std::string::npos) << first.out;
+  std::string again;
+  std::istringstream lines(first.out);
+  for (std::string line; std::getline(lines, line);) again += line + ";\n";
+  const Outcome second = output_of({"--decls", again});
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, first.out);
+}
+
+TEST(DunmereDump, UsageErrorsGoToStandardErrorWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--decls"},
+      {"--bogus", "x"},
+      {"--decls", "a: b", "--decls", "c: d"},
+      {"--computed", "no-such-property", "--decls", "width: 1px"},
+      {"--computed", "width,", "--decls", "width: 1px"},
+      {"--computed", "width", "--decls", "width: 1px", "--viewport", "800"},
+      {"--computed", "width", "--decls", "width: 1px", "--viewport", "0x600"},
+      {"--computed", "width"},
+      {"--parent-decls", "color: red", "--decls", "width: 1px"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::string shown;
+    for (const std::string& argument : arguments) shown += argument + " ";
+    const Outcome errors = errors_of(arguments);
+    EXPECT_EQ(errors.status, 2) << shown;
+    EXPECT_NE(errors.out.find("usage: dunmere_dump"), std::string::npos) << shown;
+    EXPECT_EQ(output_of(arguments).out, "") << shown;
+  }
+}
+
+}  // namespace
