@@ -10,18 +10,26 @@
 // style computed from a parent and 20 declarations, and the computed
 // style record's size.
 //
-// There is no HTML parser in the engine yet: a small reader below turns the
-// (well-formed, quoted, lower-case) fixture into create_element /
-// create_text / set_attribute / append calls, as the parser will.
+// The document-model rows build their trees without the HTML parser: a
+// small reader below turns the (well-formed, quoted, lower-case) fixture
+// into create_element / create_text / set_attribute / append calls, so they
+// measure the records alone. The parser's own rows come last: load_html on
+// the fixture and its 10 and 100 copies against gumbo's parse of the same
+// bytes, the live heap each keeps for the 100 copies' tree (measured in a
+// child process each, so nothing earlier in the run is counted), and the
+// main window's 21 icons registered with image_set against librsvg loading
+// them and reading their sizes. Then the hostile inputs, timed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,7 +37,11 @@
 #include <utility>
 #include <vector>
 
+#include <gumbo.h>
+#include <librsvg/rsvg.h>
 #include <litehtml.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "css/declarations.hpp"
 #include "css/style.hpp"
@@ -780,5 +792,330 @@ void BM_CssComputeStyle(benchmark::State& state) {
   state.counters["record_B"] = static_cast<double>(sizeof(css::ComputedStyle));
 }
 BENCHMARK(BM_CssComputeStyle);
+
+// ------------------------------------------------------------ the HTML parser
+
+// One parse into the same view per iteration: load_html drops the previous
+// tree first, as gumbo's row frees its output, so both pay for the whole
+// life of a tree.
+void BM_LoadHtml(benchmark::State& state) {
+  const std::string html = Fixture::get().html_copies(static_cast<int>(state.range(0)));
+  dunmere::View* view = dunmere::view_create();
+  if (!view) {
+    state.SkipWithError("view_create failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (dunmere::load_html(view, html.data(), html.size()) != dunmere::EngineStatus::Ok) {
+      state.SkipWithError(dunmere::last_error());
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  // What the parser built, beside what the file holds: the same count shows
+  // the time is for the whole document.
+  state.counters["parsed_elements"] = static_cast<double>(record_bytes(dunmere::view_document(view)).elements);
+  dunmere::view_destroy(view);
+  state.counters["copies"] = static_cast<double>(state.range(0));
+  state.counters["elements"] = static_cast<double>(counts_for(static_cast<int>(state.range(0))).elements);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+}
+BENCHMARK(BM_LoadHtml)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_GumboParse(benchmark::State& state) {
+  const std::string html = Fixture::get().html_copies(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    benchmark::DoNotOptimize(output->root);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+  state.counters["copies"] = static_cast<double>(state.range(0));
+  state.counters["elements"] = static_cast<double>(counts_for(static_cast<int>(state.range(0))).elements);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+}
+BENCHMARK(BM_GumboParse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Runs `measure` (returning an optional value) in a child process and
+// returns what it sends back (nothing when it or the child fails): every
+// figure starts from a fresh process heap, with nothing an earlier row
+// interned or cached.
+template <typename Measure>
+auto in_child(Measure measure) -> decltype(measure()) {
+  using Value = typename decltype(measure())::value_type;
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return std::nullopt;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    const std::optional<Value> value = measure();
+    const bool sent = value && write(fds[1], &*value, sizeof(Value)) == static_cast<ssize_t>(sizeof(Value));
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  Value value{};
+  const ssize_t got = read(fds[0], &value, sizeof value);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != static_cast<ssize_t>(sizeof value) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+struct ViewHeap {
+  std::size_t empty_view = 0;  // view_create alone
+  std::size_t parsed = 0;      // the view with the parsed tree
+};
+
+// The live heap a parsed document keeps: the view and its tree after
+// load_html (the empty view's share reported apart), against gumbo's output
+// for the same bytes. The text itself is allocated before the first reading
+// in both.
+void BM_LoadHtmlHeap(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  ViewHeap heap;
+  for (auto _ : state) {
+    const std::optional<ViewHeap> measured = in_child([&html]() -> std::optional<ViewHeap> {
+      const std::size_t before = live_heap();
+      dunmere::View* view = dunmere::view_create();
+      if (!view) return std::nullopt;
+      ViewHeap out;
+      out.empty_view = live_heap() - before;
+      if (dunmere::load_html(view, html.data(), html.size()) != dunmere::EngineStatus::Ok) return std::nullopt;
+      out.parsed = live_heap() - before;
+      return out;
+    });
+    if (!measured) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    heap = *measured;
+  }
+  const double elements = static_cast<double>(counts_for(copies).elements);
+  state.counters["elements"] = elements;
+  state.counters["heap_B"] = static_cast<double>(heap.parsed);
+  state.counters["empty_view_B"] = static_cast<double>(heap.empty_view);
+  state.counters["heap_B_per_element"] = static_cast<double>(heap.parsed) / elements;
+  state.counters["tree_B_per_element"] = static_cast<double>(heap.parsed - heap.empty_view) / elements;
+}
+BENCHMARK(BM_LoadHtmlHeap)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GumboHeap(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    const std::optional<std::size_t> measured = in_child([&html]() -> std::optional<std::size_t> {
+      const std::size_t before = live_heap();
+      GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+      if (!output) return std::nullopt;
+      benchmark::DoNotOptimize(output->root);
+      return live_heap() - before;
+    });
+    if (!measured) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    heap = *measured;
+  }
+  const double elements = static_cast<double>(counts_for(copies).elements);
+  state.counters["elements"] = elements;
+  state.counters["heap_B"] = static_cast<double>(heap);
+  state.counters["heap_B_per_element"] = static_cast<double>(heap) / elements;
+}
+BENCHMARK(BM_GumboHeap)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ icons
+
+// The main window's icons: the Lucide files from set-up's folder, the
+// project's own two from app/res/icons. Empty when one is missing.
+constexpr std::array<const char*, 21> kIconNames = {
+    // The capture modes.
+    "monitor", "scan", "square-dashed-mouse-pointer", "app-window", "square-mouse-pointer", "globe", "pipette",
+    // The output kinds.
+    "image", "film", "file-text", "clipboard", "cloud-upload", "printer", "picture-in-picture-2",
+    // The rest of the window.
+    "chevron-down", "folder-open", "settings", "camera", "x", "rec", "stop"};
+
+struct Icon {
+  std::string name;  // the registration name, with ".svg"
+  std::string text;
+};
+
+const std::vector<Icon>& icons() {
+  static const std::vector<Icon> all = [] {
+    std::vector<Icon> out;
+    for (const char* name : kIconNames) {
+      const std::string file = std::string(name) + ".svg";
+      std::string text;
+      for (const char* dir : {ZM_BENCH_UI_ICON_DIR, ZM_BENCH_UI_APP_ICON_DIR}) {
+        std::ifstream in(std::string(dir) + "/" + file, std::ios::binary);
+        if (in) {
+          text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          break;
+        }
+      }
+      if (text.empty()) return std::vector<Icon>{};
+      out.push_back({file, std::move(text)});
+    }
+    return out;
+  }();
+  return all;
+}
+
+std::size_t icon_bytes() {
+  std::size_t total = 0;
+  for (const Icon& icon : icons()) total += icon.text.size();
+  return total;
+}
+
+// Each iteration registers all 21 again: every registration after the
+// first replaces (and frees) the previous picture, as librsvg's row frees
+// its handles.
+void BM_IconsImageSet(benchmark::State& state) {
+  if (icons().empty()) {
+    state.SkipWithError("icons missing: run scripts/setup.sh");
+    return;
+  }
+  dunmere::View* view = dunmere::view_create();
+  if (!view) {
+    state.SkipWithError("view_create failed");
+    return;
+  }
+  dunmere::Document* document = dunmere::view_document(view);
+  for (auto _ : state) {
+    for (const Icon& icon : icons()) {
+      if (dunmere::image_set(document, icon.name.data(), icon.name.size(), icon.text.data(), icon.text.size()) !=
+          dunmere::EngineStatus::Ok) {
+        state.SkipWithError(dunmere::last_error());
+        dunmere::view_destroy(view);
+        return;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  dunmere::view_destroy(view);
+  state.counters["icons"] = static_cast<double>(icons().size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(icon_bytes()));
+}
+BENCHMARK(BM_IconsImageSet)->Unit(benchmark::kMicrosecond);
+
+void BM_IconsLibrsvg(benchmark::State& state) {
+  if (icons().empty()) {
+    state.SkipWithError("icons missing: run scripts/setup.sh");
+    return;
+  }
+  double width_sum = 0;
+  for (auto _ : state) {
+    for (const Icon& icon : icons()) {
+      GError* error = nullptr;
+      RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(icon.text.data()),
+                                                     icon.text.size(), &error);
+      if (!handle) {
+        state.SkipWithError(error ? error->message : "librsvg refused an icon");
+        if (error) g_error_free(error);
+        return;
+      }
+      gdouble width = 0, height = 0;
+      if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        g_object_unref(handle);
+        state.SkipWithError("librsvg gave no size");
+        return;
+      }
+      width_sum += width + height;
+      g_object_unref(handle);
+    }
+  }
+  benchmark::DoNotOptimize(width_sum);
+  state.counters["icons"] = static_cast<double>(icons().size());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(icon_bytes()));
+}
+BENCHMARK(BM_IconsLibrsvg)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ hostile input
+
+// The inputs the engine must get through in linear time, timed here (the
+// tests only check they finish and what they leave). Per byte, each should
+// cost about what ordinary markup costs.
+struct Hostile {
+  const char* name;
+  std::string (*make)();
+};
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+const Hostile kHostileHtml[] = {
+    // 254 of them nest (the open-element stack's depth), the rest are siblings.
+    {"1e6_div_tags", [] { return repeated("<div>", 1000000); }},
+    {"1e5_distinct_attributes",
+     [] {
+       std::string out = "<div";
+       for (int i = 0; i < 100000; ++i) out += " a" + std::to_string(i) + "=v";
+       return out + ">";
+     }},
+    {"charref_1MB_digits", [] { return "<p>&#" + std::string(1000000, '1') + ";</p>"; }},
+};
+
+const Hostile kHostileSvg[] = {
+    {"1e5_nested_g",
+     [] { return "<svg>" + repeated("<g>", 100000) + "<path d=\"M0 0L1 1\"/>" + repeated("</g>", 100000) + "</svg>"; }},
+    {"1e6_arcs",
+     [] { return "<svg><path d=\"M0 0" + repeated(" a1 1 0 0 1 1 1", 1000000) + "\"/></svg>"; }},
+    {"10MB_comments_first",
+     [] { return repeated("<!-- a comment -->", 10 * 1024 * 1024 / 18) + "<svg><path d=\"M0 0L1 1\"/></svg>"; }},
+};
+
+void BM_HostileHtml(benchmark::State& state) {
+  const Hostile& input = kHostileHtml[state.range(0)];
+  const std::string text = input.make();
+  dunmere::View* view = dunmere::view_create();
+  if (!view) {
+    state.SkipWithError("view_create failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (dunmere::load_html(view, text.data(), text.size()) != dunmere::EngineStatus::Ok) {
+      state.SkipWithError(dunmere::last_error());
+      break;
+    }
+  }
+  dunmere::view_destroy(view);
+  state.SetLabel(input.name);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_HostileHtml)->DenseRange(0, std::size(kHostileHtml) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HostileSvg(benchmark::State& state) {
+  const Hostile& input = kHostileSvg[state.range(0)];
+  const std::string text = input.make();
+  dunmere::View* view = dunmere::view_create();
+  if (!view) {
+    state.SkipWithError("view_create failed");
+    return;
+  }
+  dunmere::Document* document = dunmere::view_document(view);
+  for (auto _ : state) {
+    if (dunmere::image_set(document, "hostile", 7, text.data(), text.size()) != dunmere::EngineStatus::Ok) {
+      state.SkipWithError(dunmere::last_error());
+      break;
+    }
+  }
+  dunmere::view_destroy(view);
+  state.SetLabel(input.name);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_HostileSvg)->DenseRange(0, std::size(kHostileSvg) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

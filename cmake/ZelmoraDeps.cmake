@@ -16,6 +16,12 @@ if(ZM_WINDOWS AND NOT zm_deps_cache_result EQUAL 0)
   message(FATAL_ERROR "scripts/deps-cache.sh could not name the folder of the third-party builds")
 endif()
 
+# What set-up recorded: the Windows builds' prefixes, and the folder of the
+# main window's icons, which every build's tests read.
+if(EXISTS ${ZM_DEPS_CACHE}/deps.cmake)
+  include(${ZM_DEPS_CACHE}/deps.cmake)
+endif()
+
 # The application's libraries; the engine-only builds (sanitizers, fuzzing)
 # need none of them.
 if(NOT ZM_ENGINE_ONLY)
@@ -33,9 +39,6 @@ if(NOT ZM_ENGINE_ONLY)
   # libwebp (still pictures and the animation encoder).
   add_library(zm_webp INTERFACE)
   if(ZM_WINDOWS)
-    if(EXISTS ${ZM_DEPS_CACHE}/deps.cmake)
-      include(${ZM_DEPS_CACHE}/deps.cmake)
-    endif()
     if(NOT ZM_WIN_LIBWEBP_PREFIX OR NOT EXISTS ${ZM_WIN_LIBWEBP_PREFIX}/lib/libwebp.a)
       message(FATAL_ERROR "libwebp for Windows is missing from '${ZM_DEPS_CACHE}': run scripts/setup.sh first")
     endif()

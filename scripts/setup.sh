@@ -45,7 +45,17 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg nasm
   dpkg-dev
   clang-14 libclang-rt-14-dev llvm-14 liblitehtml-dev
+  # The UI engine's speed peers in the benchmarks: an HTML parser (named
+  # although liblitehtml-dev pulls it in, as the benchmark links it itself)
+  # and an SVG reader.
+  libgumbo-dev librsvg2-dev
 )
+# The icons come through npm; this machine's nodejs may bring its own npm, and
+# Debian's npm would then conflict with it, so it is asked for only when the
+# command is missing.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 # One query for all of them: a process per package would cost more than the
 # whole of a run with nothing to do.
@@ -405,10 +415,53 @@ if [ -n "$source_dir" ]; then
   prune_old ffmpeg "$ffmpeg_version" "$ffmpeg_key"
 fi
 
+# ------------------------------------------------------ icons (both builds)
+# The main window's icons are files of the Lucide set (lucide-static, ISC),
+# taken from the npm registry as its published archive and kept in the cache
+# keyed by version, never in the work tree. Only the icons the window shows
+# and the licence are unpacked; the two the set does not hold (rec, stop) are
+# the project's own, in app/res/icons.
+icons_version=0.460.0
+icon_names=(
+  monitor scan square-dashed-mouse-pointer app-window square-mouse-pointer globe pipette
+  image film file-text clipboard cloud-upload printer picture-in-picture-2
+  chevron-down folder-open settings camera x rec stop
+)
+icon_dir="$cache/icons/lucide-static-$icons_version"
+if [ ! -f "$icon_dir/.unpacked" ]; then
+  log "fetching lucide-static $icons_version from the npm registry"
+  work="$cache/build/lucide-static"
+  rm -rf "$work" "$icon_dir" && mkdir -p "$work" "$icon_dir"
+  # npm pack prints the archive's name as its last line; the registry is named
+  # so that a user's own npm configuration cannot send the fetch elsewhere.
+  archive=$(cd "$work" && npm pack --silent --registry=https://registry.npmjs.org/ \
+    "lucide-static@$icons_version" | tail -n 1) || die "npm pack lucide-static@$icons_version failed"
+  [ -n "$archive" ] && [ -f "$work/$archive" ] || die "npm pack lucide-static@$icons_version gave no archive"
+  listing=$(tar -tzf "$work/$archive") || die "cannot read $work/$archive"
+  members=(package/LICENSE)
+  for name in "${icon_names[@]}"; do
+    if grep -qxF "package/icons/$name.svg" <<<"$listing"; then
+      members+=("package/icons/$name.svg")
+    fi
+  done
+  tar -xzf "$work/$archive" -C "$work" "${members[@]}" ||
+    die "could not unpack the icons from $work/$archive"
+  for member in "${members[@]}"; do
+    cp "$work/$member" "$icon_dir/"
+  done
+  rm -rf "$work"
+  touch "$icon_dir/.unpacked"
+  for d in "$cache"/icons/lucide-static-*; do
+    [ -e "$d" ] || continue
+    [ "$d" = "$icon_dir" ] || rm -rf "$d"
+  done
+fi
+
 # Written for CMake to pick up; the build never looks anywhere else for them.
 cat > "$cache/deps.cmake.tmp" <<CM
 set(ZM_WIN_LIBWEBP_PREFIX "$webp_prefix")
 set(ZM_WIN_FFMPEG_PREFIX "$ffmpeg_prefix")
+set(ZM_ICON_DIR "$icon_dir")
 CM
 if ! cmp -s "$cache/deps.cmake.tmp" "$cache/deps.cmake" 2>/dev/null; then
   mv "$cache/deps.cmake.tmp" "$cache/deps.cmake"

@@ -77,13 +77,15 @@ AttributeRecord* find_attribute(const Node* element, Atom name) {
   return nullptr;
 }
 
-EngineStatus prepare_attribute_write(Node* element, Atom name, std::size_t length, AttributeWrite* write) {
+namespace {
+
+EngineStatus prepare_write(Node* element, Atom name, std::size_t length, AttributeWrite* write, bool known_absent) {
   *write = {};
   Document* document = element->document;
   if (length >= UINT32_MAX) return fail_out_of_memory();
   const std::optional<std::uint32_t> capacity = value_capacity(length + 1);
   if (!capacity) return fail_out_of_memory();
-  AttributeRecord* record = find_attribute(element, name);
+  AttributeRecord* record = known_absent ? nullptr : find_attribute(element, name);
   write->linked = record != nullptr;
   if (record == nullptr) {
     Result<AttributeRecord*> taken = document->free_attributes.take(document->arena);
@@ -101,6 +103,12 @@ EngineStatus prepare_attribute_write(Node* element, Atom name, std::size_t lengt
     write->capacity = *capacity;
   }
   return EngineStatus::Ok;
+}
+
+}  // namespace
+
+EngineStatus prepare_attribute_write(Node* element, Atom name, std::size_t length, AttributeWrite* write) {
+  return prepare_write(element, name, length, write, false);
 }
 
 void commit_attribute_write(Node* element, AttributeWrite* write, const char* value, std::size_t length) {
@@ -129,14 +137,17 @@ void abandon_attribute_write(Node* element, AttributeWrite* write) {
   *write = {};
 }
 
-EngineStatus set_attribute_atom(Node* element, Atom name, const char* value, std::size_t length) {
+namespace {
+
+EngineStatus set_attribute_with(Node* element, Atom name, const char* value, std::size_t length, bool marking,
+                                bool known_absent) {
   if (!is_element(element) || name == kNoAtom || (value == nullptr && length != 0)) {
     return fail(EngineStatus::BadArgument, "set_attribute: bad argument");
   }
   Document* document = element->document;
 
   AttributeWrite write;
-  if (EngineStatus status = prepare_attribute_write(element, name, length, &write); status != EngineStatus::Ok) {
+  if (EngineStatus status = prepare_write(element, name, length, &write, known_absent); status != EngineStatus::Ok) {
     return status;
   }
   Atom id = kNoAtom;
@@ -164,8 +175,19 @@ EngineStatus set_attribute_atom(Node* element, Atom name, const char* value, std
   if (name == kAtomDir) document->dir_seen = true;
   if (name == kAtomType && element->tag_id == TagId::Input) element->input_kind = input_kind_for_type(value, length);
   if (reflects_checked(element, name)) element->state |= StateChecked;
-  mark_attribute_change(element, name);
+  if (marking) mark_attribute_change(element, name);
   return EngineStatus::Ok;
+}
+
+}  // namespace
+
+EngineStatus set_attribute_atom(Node* element, Atom name, const char* value, std::size_t length) {
+  return set_attribute_with(element, name, value, length, true, false);
+}
+
+EngineStatus set_attribute_unmarked(Node* element, Atom name, const char* value, std::size_t length,
+                                    bool known_absent) {
+  return set_attribute_with(element, name, value, length, false, known_absent);
 }
 
 void release_attributes(Node* node) {

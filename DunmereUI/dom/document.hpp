@@ -24,6 +24,8 @@ struct SheetUse {
   bool (*mentions_attribute)(const Document* document, Atom name) = nullptr;
 };
 
+struct ImageRegistry;
+
 using ChangeCallback = void (*)(void* user_data);
 // Runs once the outermost dispatch has ended, when the owner asked to go
 // away during it; it destroys the document among other things.
@@ -64,7 +66,10 @@ struct Document {
   float viewport_height;
 
   dom::TextMeasurer* measurer;
-  void* image_decoder;  // the images issue gives it a type
+  dom::ImageDecoder* image_decoder;
+  // Named pictures (image/registry.hpp); created with the first image_set
+  // or lookup, freed with the document.
+  dom::ImageRegistry* images;
   dom::Clipboard* clipboard;
   dom::Clock* clock;
   double frame_time_ms;
@@ -139,6 +144,14 @@ void mark(Node* node, std::uint8_t bits);
 // marks it style-dirty. Only once the document has seen a dir attribute.
 void refresh_dir(Node* node);
 
+// Appends `child` (linked nowhere, or a detached head) as the last child of
+// `parent` with no dirty marking, tree-changed flag or change callback; the
+// html/head/body shortcuts still follow. For building a fresh tree in one
+// go (the HTML parser), whose caller marks the root once at the end.
+void append_unmarked(Node* parent, Node* child);
+// The same, before `reference` (a child of `parent`).
+void insert_unmarked(Node* parent, Node* child, Node* reference);
+
 // Non-generated children only.
 Node* first_real_child(Node* node);
 Node* next_real_sibling(Node* node);
@@ -149,6 +162,12 @@ AttributeRecord* find_attribute(const Node* element, Atom name);
 // Interned-name form of set_attribute with every side effect; the HTML
 // parser uses it too.
 EngineStatus set_attribute_atom(Node* element, Atom name, const char* value, std::size_t length);
+// set_attribute_atom's side effects without its dirty marking, for the HTML
+// parser. `known_absent`: the caller knows the element has no attribute
+// `name` yet, so the record list is not searched (an element with very many
+// attributes stays linear to build).
+EngineStatus set_attribute_unmarked(Node* element, Atom name, const char* value, std::size_t length,
+                                    bool known_absent);
 // Recycles the node's attribute records and frees their values.
 void release_attributes(Node* node);
 // Whether setting or removing attribute `name` restyles.

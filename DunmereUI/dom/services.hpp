@@ -43,6 +43,17 @@ class Clipboard {
   virtual EngineStatus write(const char* text, std::size_t length) = 0;
 };
 
+// Sizes of raster pictures. Views on Windows install the imaging
+// component's decoder; windowless documents a header probe that reads only
+// the sizes of PNG, BMP, GIF and JPEG.
+class ImageDecoder {
+ public:
+  virtual ~ImageDecoder() = default;
+  // False when the data is not a picture this decoder understands.
+  virtual bool decode_size(const std::uint8_t* data, std::size_t length, std::uint32_t& width,
+                           std::uint32_t& height) = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -246,6 +246,14 @@ EngineStatus node_set_text(Node* node, const char* text, std::size_t length) {
   return EngineStatus::Ok;
 }
 
+void insert_unmarked(Node* parent, Node* child, Node* reference) {
+  node_unlink(child);
+  link_before(parent, child, reference);
+  note_shortcuts(parent->document, parent, child);
+}
+
+void append_unmarked(Node* parent, Node* child) { insert_unmarked(parent, child, nullptr); }
+
 // ------------------------------------------------------------------ marking
 
 void mark(Node* node, std::uint8_t bits) {

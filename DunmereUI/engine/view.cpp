@@ -10,7 +10,9 @@
 #include "dom/last_error.hpp"
 #include "dunmere/dunmere.hpp"
 #include "dunmere/testing_host.hpp"
+#include "image/registry.hpp"
 #include "platform/fixed_metric.hpp"
+#include "platform/image_decoder.hpp"
 #include "platform/memory_clipboard.hpp"
 #include "platform/steady_clock.hpp"
 
@@ -58,12 +60,15 @@ void destroy_now(View* view) {
     document->measurer = nullptr;
     document->clipboard = nullptr;
     document->clock = nullptr;
+    document->image_decoder = nullptr;
     document->release = nullptr;
     document->release_owner = nullptr;
   }
   drop_service(view->measurer);
   drop_service(view->clipboard);
   drop_service(view->clock);
+  platform::destroy_view_image_decoder(view->image_decoder);
+  image::destroy_registry(view->document);
   dom::document_destroy(view->document);
   view->~View();
   dom::heap_free(view);
@@ -91,8 +96,9 @@ View* view_create_with_host(platform::WindowHost* host) {
   view->measurer = make_service<platform::FixedMetricMeasurer>();
   view->clipboard = make_service<platform::MemoryClipboard>();
   view->clock = make_service<platform::SteadyClock>();
+  view->image_decoder = platform::create_view_image_decoder();
   if (view->document == nullptr || view->measurer == nullptr || view->clipboard == nullptr ||
-      view->clock == nullptr) {
+      view->clock == nullptr || view->image_decoder == nullptr) {
     destroy_now(view);
     // Whatever failed first, the caller learns one thing.
     dom::fail_out_of_memory();
@@ -103,6 +109,7 @@ View* view_create_with_host(platform::WindowHost* host) {
   doc->measurer = view->measurer;
   doc->clipboard = view->clipboard;
   doc->clock = view->clock;
+  doc->image_decoder = view->image_decoder;
   doc->change_callback = on_document_changed;
   doc->change_user_data = view;
   doc->release = release_view;

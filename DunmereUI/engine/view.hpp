@@ -26,6 +26,7 @@ struct View {
   dom::TextMeasurer* measurer;
   dom::Clipboard* clipboard;
   dom::Clock* clock;
+  dom::ImageDecoder* image_decoder;
 };
 
 }  // namespace dunmere

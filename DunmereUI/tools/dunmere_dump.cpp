@@ -22,6 +22,7 @@
 #include "css/format.hpp"
 #include "css/style.hpp"
 #include "dom/arena.hpp"
+#include "dump_modes.hpp"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr int exit_usage = 2;
 
 constexpr const char* usage_text =
     "usage: dunmere_dump --decls TEXT\n"
+    "       dunmere_dump --html FILE|-\n"
+    "       dunmere_dump --svg FILE\n"
     "       dunmere_dump --computed PROPERTY[,PROPERTY...] --decls TEXT [--parent-decls TEXT] [--viewport WxH]\n";
 
 int usage_error(const std::string& message) {
@@ -227,6 +230,12 @@ int dump_computed(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The file modes take exactly one argument and mix with nothing else.
+  if (argc >= 2 && (std::string_view(argv[1]) == "--html" || std::string_view(argv[1]) == "--svg")) {
+    if (argc != 3) return usage_error("--html and --svg need one file name (\"-\" for standard input)");
+    return std::string_view(argv[1]) == "--html" ? dunmere::tools::dump_html(argv[2])
+                                                 : dunmere::tools::dump_svg(argv[2]);
+  }
   Options options;
   if (const std::optional<int> status = parse_options(argc, argv, options)) return *status;
   if (options.has_computed) return dump_computed(options);

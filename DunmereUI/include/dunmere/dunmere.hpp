@@ -29,6 +29,15 @@ EngineStatus attach(View* view, NativeWindow parent);
 void set_bounds(View* view, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 // The calling thread's most recent failure message, NUL-terminated.
 const char* last_error();
+// Replaces the document's tree with the parse of `text` (UTF-8; null only
+// with length 0). Malformed markup is never an error; only running out of
+// memory is ("html: out of memory", the part built so far stays).
+EngineStatus load_html(View* view, const char* text, std::size_t length);
+// Registers (or replaces) the picture called `name`: raster data any
+// decoder of the view understands, or SVG text. `img` elements whose `src`
+// is the name show it.
+EngineStatus image_set(Document* document, const char* name, std::size_t name_length, const void* data,
+                       std::size_t data_length);
 
 // --------------------------------------------------------------------- nodes
 

@@ -176,4 +176,123 @@ TEST(DunmereDump, UsageErrorsGoToStandardErrorWithStatusTwo) {
   }
 }
 
+// --html: the tree of a page read from a file or from standard input.
+std::string temporary_file(const std::string& content) {
+  char path[] = "/tmp/dunmere_dump_html_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  FILE* out = fdopen(fd, "wb");
+  std::fwrite(content.data(), 1, content.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+TEST(DunmereDumpHtml, FileAndStandardInputGiveTheSameTree) {
+  const std::string page = "<title>t</title><p class=a>x &amp; y";
+  const std::string expected =
+      "| <html>\n"
+      "|   <head>\n"
+      "|     <title>\n"
+      "|       \"t\"\n"
+      "|   <body>\n"
+      "|     <p>\n"
+      "|       class=\"a\"\n"
+      "|       \"x & y\"\n";
+  const std::string path = temporary_file(page);
+  ASSERT_FALSE(path.empty());
+  const Outcome from_file = output_of({"--html", path});
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_file.out, expected);
+  const Outcome from_stdin = run({"--html", "-"}, ("< '" + path + "' 2>/dev/null").c_str());
+  EXPECT_EQ(from_stdin.status, 0);
+  EXPECT_EQ(from_stdin.out, expected);
+  std::remove(path.c_str());
+}
+
+TEST(DunmereDumpHtml, EmptyInputIsHtmlAndBody) {
+  const std::string path = temporary_file("");
+  const Outcome outcome = output_of({"--html", path});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "| <html>\n|   <body>\n");
+  std::remove(path.c_str());
+}
+
+TEST(DunmereDumpHtml, MainWindowPage) {
+  std::string path = DUNMERE_MAIN_WINDOW_CSS;
+  path.replace(path.size() - 4, 4, ".html");
+  const Outcome outcome = output_of({"--html", path});
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.rfind("| <html>\n|   <head>\n|     <title>\n|       \"Zelmora\"\n", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("\n|     <nav>\n|       class=\"toolbar\"\n|       id=\"modes\"\n"), std::string::npos);
+}
+
+TEST(DunmereDumpHtml, UnreadableFileIsRefusedWithStatusTwo) {
+  const Outcome errors = errors_of({"--html", "/nonexistent/page.html"});
+  EXPECT_EQ(errors.status, 2);
+  EXPECT_NE(errors.out.find("dunmere_dump: cannot read '/nonexistent/page.html'"), std::string::npos) << errors.out;
+  EXPECT_EQ(output_of({"--html", "/nonexistent/page.html"}).out, "");
+  const Outcome directory = errors_of({"--html", "/tmp"});
+  EXPECT_EQ(directory.status, 2) << directory.out;
+}
+
+// --svg: the reader's document, line for line.
+TEST(DunmereDumpSvg, IconReadsBackLineForLine) {
+  const std::string icon =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" "
+      "stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
+      "<rect width=\"20\" height=\"14\" x=\"2\" y=\"3\" rx=\"2\"/><line x1=\"8\" x2=\"16\" y1=\"21\" y2=\"21\"/>"
+      "<g transform=\"translate(1 2)\" opacity=\"0.5\"><path d=\"M3 7V5a2 2 0 0 1 2-2h2z\" fill=\"#f008\" "
+      "fill-rule=\"evenodd\" stroke-linecap=\"square\" stroke-linejoin=\"bevel\" stroke-opacity=\".25\"/></g>"
+      "<polygon points=\"1 2 3 4 5 6\" stroke=\"none\" fill=\"red\" fill-opacity=\"0.75\"/>"
+      "<defs><circle r=\"1\"/></defs></svg>";
+  const std::string expected =
+      "svg 24 24 viewbox 0 0 24 24 shapes 4\n"
+      "rect fill none stroke currentcolor width 2 cap round join round rule nonzero opacity 1 fill-opacity 1 "
+      "stroke-opacity 1 matrix 1 0 0 1 0 0\n"
+      "  M 4 3 L 20 3 C 21.1046 3 22 3.89543 22 5 L 22 15 C 22 16.1046 21.1046 17 20 17 L 4 17 "
+      "C 2.89543 17 2 16.1046 2 15 L 2 5 C 2 3.89543 2.89543 3 4 3 Z\n"
+      "line fill none stroke currentcolor width 2 cap round join round rule nonzero opacity 1 fill-opacity 1 "
+      "stroke-opacity 1 matrix 1 0 0 1 0 0\n"
+      "  M 8 21 L 16 21\n"
+      "path fill #ff000088 stroke currentcolor width 2 cap square join bevel rule evenodd opacity 0.5 "
+      "fill-opacity 1 stroke-opacity 0.25 matrix 1 0 0 1 1 2\n"
+      "  M 3 7 L 3 5 C 3 3.89543 3.89543 3 5 3 L 7 3 Z\n"
+      "polygon fill #ff0000ff stroke none width 2 cap round join round rule nonzero opacity 1 fill-opacity 0.75 "
+      "stroke-opacity 1 matrix 1 0 0 1 0 0\n"
+      "  M 1 2 L 3 4 L 5 6 Z\n";
+  const std::string path = temporary_file(icon);
+  ASSERT_FALSE(path.empty());
+  const Outcome from_file = output_of({"--svg", path});
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_file.out, expected);
+  const Outcome from_stdin = run({"--svg", "-"}, ("< '" + path + "' 2>/dev/null").c_str());
+  EXPECT_EQ(from_stdin.status, 0);
+  EXPECT_EQ(from_stdin.out, expected);
+  std::remove(path.c_str());
+}
+
+TEST(DunmereDumpSvg, RefusalsGoToStandardErrorWithStatusTwo) {
+  struct Case {
+    std::string content;  // written to a file; empty path means none
+    bool file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"<html><body>no picture</body></html>", true, "cannot parse SVG '"},
+      {"", true, "': no svg element"},
+      {"<!-- <svg> -->", true, "': no svg element"},
+      {"", false, "dunmere_dump: cannot read '/nonexistent/icon.svg'"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.file ? temporary_file(c.content) : "/nonexistent/icon.svg";
+    SCOPED_TRACE(c.content);
+    const Outcome errors = errors_of({"--svg", path});
+    EXPECT_EQ(errors.status, 2);
+    EXPECT_NE(errors.out.find(c.message), std::string::npos) << errors.out;
+    EXPECT_EQ(output_of({"--svg", path}).out, "");
+    if (c.file) std::remove(path.c_str());
+  }
+  EXPECT_EQ(errors_of({"--svg", "/tmp"}).status, 2);
+}
+
 }  // namespace
