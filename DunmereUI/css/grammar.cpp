@@ -489,12 +489,7 @@ ParseStatus string_list(Tokenizer& tokens, const Token& first, ListKind kind, Ch
     at = end;
     ++index;
   }
-  Value value;
-  value.kind = ValueKind::List;
-  value.list = kind;
-  value.count = static_cast<std::uint32_t>(count);
-  value.data = refs;
-  out = value;
+  out = Value::make_list(kind, refs, count);
   return ParseStatus::Ok;
 }
 
@@ -576,12 +571,7 @@ ParseStatus font_family(Tokenizer& tokens, const Token& first, dom::Arena& arena
     if (token.is(TokenKind::Ident) && words++ > 0) *at++ = ' ';
     at = decode_to(text, token, at);
   }
-  Value value;
-  value.kind = ValueKind::List;
-  value.list = ListKind::FontFamilies;
-  value.count = static_cast<std::uint32_t>(count);
-  value.data = refs;
-  out = value;
+  out = Value::make_list(ListKind::FontFamilies, refs, count);
   return ParseStatus::Ok;
 }
 

@@ -157,12 +157,7 @@ std::optional<float> fraction_of(const Token& token) {
 }
 
 void finish_list(Value& out, ListKind kind, const void* items, std::size_t count) {
-  Value value;
-  value.kind = ValueKind::List;
-  value.list = kind;
-  value.count = static_cast<std::uint32_t>(count);
-  value.data = items;
-  out = value;
+  out = Value::make_list(kind, items, count);
 }
 
 // Reads each of the `count` comma-separated items with `read`, which takes

@@ -1377,12 +1377,7 @@ void write_list_value(TextWriter& out, P id, ListKind kind, const StyleList<T>& 
     out.append(id == P::GridAutoColumns || id == P::GridAutoRows ? "auto" : "none");
     return;
   }
-  Value value;
-  value.kind = ValueKind::List;
-  value.list = kind;
-  value.count = list.size();
-  value.data = list.view().data();
-  write_value(out, id, value);
+  write_value(out, id, Value::make_list(kind, list.view().data(), list.size()));
 }
 
 void write_list_field(TextWriter& out, const ComputedStyle& style, P id, const Field& field) {

@@ -134,6 +134,14 @@ struct Value {
     v.current_color = color.current;
     return v;
   }
+  static Value make_list(ListKind kind, const void* items, std::size_t count) {
+    Value v;
+    v.kind = ValueKind::List;
+    v.list = kind;
+    v.count = static_cast<std::uint32_t>(count);
+    v.data = items;
+    return v;
+  }
   static Value make_pair(Length first, Length second) {
     Value v;
     v.kind = ValueKind::Pair;
