@@ -18,10 +18,15 @@
 // bytes, the live heap each keeps for the 100 copies' tree (measured in a
 // child process each, so nothing earlier in the run is counted), and the
 // main window's 21 icons registered with image_set against librsvg loading
-// them and reading their sizes. Then the hostile inputs, timed.
+// them and reading their sizes. Then the hostile inputs, timed. Last, the
+// styled document: load_html, load_css and the restyle against litehtml's
+// document creation from the same strings (our user-agent text as its
+// master sheet), the parts apart, a class toggle restyled, ten queries,
+// the live heap after the cascade, and the hostile styling inputs, timed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +35,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,7 +49,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "css/cascade.hpp"
 #include "css/declarations.hpp"
+#include "css/sheet.hpp"
 #include "css/style.hpp"
 #include "dom/arena.hpp"
 #include "dom/atoms.hpp"
@@ -1117,5 +1125,667 @@ void BM_HostileSvg(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_HostileSvg)->DenseRange(0, std::size(kHostileSvg) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ------------------------------------------------------------ styling
+
+// A whole styled document: view_create (which parses the user-agent
+// sheet), load_html, load_css of the main window's stylesheet and the
+// restyle layout would run first, against litehtml building its document
+// from the same HTML with the same author CSS and our user-agent text as
+// its master sheet. Then the parts apart, a class toggle restyled, queries,
+// the live heap a styled document keeps, and hostile styling inputs.
+namespace {
+
+std::string user_agent_text() {
+  const std::span<const char> text = dunmere::css::user_agent_sheet_text();
+  return std::string(text.data(), text.size());
+}
+
+// The main window's size, as litehtml's container reports it: the
+// stylesheet's @media (max-width: 180px) must not apply on either side.
+constexpr float kWindowWidth = 200.0f;
+constexpr float kWindowHeight = 290.0f;
+
+// Pre-order over elements below the document root, generated nodes
+// included; `visit(node)` for each element.
+template <typename Visit>
+void for_each_element(dunmere::Document* document, Visit visit) {
+  dunmere::Node* root = dunmere::document_root(document);
+  for (dunmere::Node* n = root->first_child; n;) {
+    if (n->type == dunmere::dom::NodeType::Element) visit(n);
+    if (n->first_child) {
+      n = n->first_child;
+      continue;
+    }
+    while (n && !n->next_sibling) {
+      n = n->parent;
+      if (n == root) n = nullptr;
+    }
+    if (n) n = n->next_sibling;
+  }
+}
+
+// How many elements carry a style, and how many distinct style records they
+// point at (fewer records than elements is style sharing at work).
+struct StyleSharing {
+  std::size_t elements = 0;        // not generated
+  std::size_t styled = 0;          // of those, with a computed style
+  std::size_t records = 0;         // distinct computed_style pointers among them
+  std::size_t generated = 0;       // ::before, ::after, ::marker nodes
+  std::size_t display_none = 0;    // elements computed display: none
+};
+
+StyleSharing style_sharing(dunmere::Document* document) {
+  StyleSharing out;
+  std::unordered_set<const void*> records;
+  for_each_element(document, [&](dunmere::Node* n) {
+    if (n->generated != 0) {
+      ++out.generated;
+      return;
+    }
+    ++out.elements;
+    if (n->computed_style != nullptr) {
+      ++out.styled;
+      records.insert(n->computed_style);
+      const auto* style = static_cast<const dunmere::css::ComputedStyle*>(n->computed_style);
+      if (dunmere::css::keyword_of(style->layout.display) == dunmere::css::KeywordId::None) ++out.display_none;
+    }
+  });
+  out.records = records.size();
+  return out;
+}
+
+// A view holding the fixture's `copies`, styled once.
+struct StyledView {
+  dunmere::View* view = nullptr;
+  dunmere::Document* document = nullptr;
+  const char* error = nullptr;
+
+  explicit StyledView(int copies, std::string_view css = CssFixture::get().css) {
+    const std::string html = Fixture::get().html_copies(copies);
+    view = dunmere::view_create();
+    if (!view) {
+      error = "view_create failed";
+      return;
+    }
+    document = dunmere::view_document(view);
+    dunmere::set_viewport(document, kWindowWidth, kWindowHeight);
+    if (dunmere::load_html(view, html.data(), html.size()) != dunmere::EngineStatus::Ok ||
+        dunmere::load_css(view, css.data(), css.size()) != dunmere::EngineStatus::Ok) {
+      error = dunmere::last_error();
+      return;
+    }
+    dunmere::restyle_document(document);
+  }
+  StyledView(const StyledView&) = delete;
+  StyledView& operator=(const StyledView&) = delete;
+  ~StyledView() { dunmere::view_destroy(view); }
+  dunmere::Node* by_id(const char* id) const { return dunmere::get_element_by_id(document, id, std::strlen(id)); }
+};
+
+// Time per element: equal across 1, 10 and 100 copies is linear.
+benchmark::Counter per_element(std::size_t elements) {
+  return benchmark::Counter(static_cast<double>(elements),
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void set_style_counters(benchmark::State& state, dunmere::Document* document, int copies) {
+  const StyleSharing sharing = style_sharing(document);
+  state.counters["time_per_element"] = per_element(sharing.elements);
+  state.counters["copies"] = copies;
+  state.counters["elements"] = static_cast<double>(sharing.elements);
+  state.counters["styled"] = static_cast<double>(sharing.styled);
+  state.counters["generated"] = static_cast<double>(sharing.generated);
+  state.counters["display_none"] = static_cast<double>(sharing.display_none);
+  state.counters["style_records_per_element"] =
+      sharing.elements ? static_cast<double>(sharing.records) / static_cast<double>(sharing.elements) : 0.0;
+}
+
+// The whole of it, each round from nothing to a styled document and back.
+void BM_StyleDocument(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  const std::string& css = CssFixture::get().css;
+  for (auto _ : state) {
+    dunmere::View* view = dunmere::view_create();
+    if (view) dunmere::set_viewport(dunmere::view_document(view), kWindowWidth, kWindowHeight);
+    if (!view || dunmere::load_html(view, html.data(), html.size()) != dunmere::EngineStatus::Ok ||
+        dunmere::load_css(view, css.data(), css.size()) != dunmere::EngineStatus::Ok) {
+      state.SkipWithError(dunmere::last_error());
+      dunmere::view_destroy(view);
+      return;
+    }
+    dunmere::restyle_document(dunmere::view_document(view));
+    benchmark::ClobberMemory();
+    dunmere::view_destroy(view);
+  }
+  const StyledView view(copies);
+  if (view.error) {
+    state.SkipWithError(view.error);
+    return;
+  }
+  set_style_counters(state, view.document, copies);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size() + css.size()));
+}
+BENCHMARK(BM_StyleDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// litehtml's context with our user-agent text as its master sheet (parsed
+// once, as a context is shared by its documents), and the author sheet
+// parsed per document as load_css parses it.
+struct LitehtmlStyling {
+  NullContainer container;
+  litehtml::context context;
+  LitehtmlStyling() {
+    const std::string master = user_agent_text();
+    context.load_master_stylesheet(master.c_str());
+  }
+
+  litehtml::document::ptr create(const std::string& html, const std::string& css) {
+    litehtml::css author;
+    author.parse_stylesheet(css.c_str(), "", nullptr, nullptr);
+    author.sort_selectors();
+    return litehtml::document::createFromUTF8(html.c_str(), &container, &context, &author);
+  }
+};
+
+void BM_LitehtmlStyleDocument(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  const std::string& css = CssFixture::get().css;
+  LitehtmlStyling litehtml;
+  for (auto _ : state) {
+    litehtml::document::ptr document = litehtml.create(html, css);
+    benchmark::DoNotOptimize(document.get());
+  }
+  // The same sheets applied: as many elements left out of the layout as
+  // in ours (display_none).
+  const litehtml::document::ptr document = litehtml.create(html, css);
+  std::size_t display_none = 0;
+  for (const litehtml::element::ptr& element : document->root()->select_all(litehtml::tstring("*"))) {
+    if (element->get_display() == litehtml::display_none) ++display_none;
+  }
+  state.counters["copies"] = copies;
+  state.counters["elements"] = static_cast<double>(counts_for(copies).elements);
+  state.counters["time_per_element"] = per_element(counts_for(copies).elements);
+  state.counters["display_none"] = static_cast<double>(display_none);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size() + css.size()));
+}
+BENCHMARK(BM_LitehtmlStyleDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The parts. view_create includes the user-agent sheet's parse.
+void BM_StyleViewCreate(benchmark::State& state) {
+  for (auto _ : state) {
+    dunmere::View* view = dunmere::view_create();
+    if (!view) {
+      state.SkipWithError("view_create failed");
+      return;
+    }
+    benchmark::DoNotOptimize(view);
+    dunmere::view_destroy(view);
+  }
+  state.counters["user_agent_B"] = static_cast<double>(dunmere::css::user_agent_sheet_text().size());
+}
+BENCHMARK(BM_StyleViewCreate)->Unit(benchmark::kMicrosecond);
+
+// load_css alone on the styled fixture: the sheet replaced (and the root
+// marked), no restyle run.
+void BM_StyleLoadCss(benchmark::State& state) {
+  const StyledView view(1);
+  if (view.error) {
+    state.SkipWithError(view.error);
+    return;
+  }
+  const std::string& css = CssFixture::get().css;
+  for (auto _ : state) {
+    if (dunmere::load_css(view.view, css.data(), css.size()) != dunmere::EngineStatus::Ok) {
+      state.SkipWithError(dunmere::last_error());
+      return;
+    }
+    benchmark::ClobberMemory();
+  }
+  const dunmere::css::Stylesheet& author = view.document->styles->author;
+  state.counters["rules"] = static_cast<double>(author.rule_count);
+  state.counters["sheet_arena_B"] = static_cast<double>(author.arena.total());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(css.size()));
+}
+BENCHMARK(BM_StyleLoadCss)->Unit(benchmark::kMicrosecond);
+
+// The stylesheet reader by itself into a sheet of its own, and the same
+// for the user-agent text.
+void parse_sheet_rounds(benchmark::State& state, const std::string& text) {
+  dunmere::dom::AtomTable atoms;
+  if (atoms.create() != dunmere::EngineStatus::Ok) {
+    state.SkipWithError("atom table");
+    return;
+  }
+  dunmere::css::Stylesheet sheet;
+  sheet.atoms = &atoms;
+  for (auto _ : state) {
+    if (dunmere::css::parse_stylesheet(sheet, text.data(), text.size()) != dunmere::css::ParseStatus::Ok) {
+      state.SkipWithError("the arena refused");
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["rules"] = static_cast<double>(sheet.rule_count);
+  state.counters["sheet_arena_B"] = static_cast<double>(sheet.arena.total());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  dunmere::css::sheet_release(sheet);
+}
+
+void BM_StyleParseSheet(benchmark::State& state) { parse_sheet_rounds(state, CssFixture::get().css); }
+BENCHMARK(BM_StyleParseSheet)->Unit(benchmark::kMicrosecond);
+
+void BM_StyleParseUserAgentSheet(benchmark::State& state) { parse_sheet_rounds(state, user_agent_text()); }
+BENCHMARK(BM_StyleParseUserAgentSheet)->Unit(benchmark::kMicrosecond);
+
+// A full restyle of an already styled document: the root marked
+// style-dirty, then restyle_document.
+void BM_StyleFullRestyle(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const StyledView view(copies);
+  if (view.error) {
+    state.SkipWithError(view.error);
+    return;
+  }
+  for (auto _ : state) {
+    dunmere::dom::mark(view.document->root, dunmere::dom::DirtyStyle);
+    dunmere::restyle_document(view.document);
+    benchmark::ClobberMemory();
+  }
+  set_style_counters(state, view.document, copies);
+  const dunmere::css::StyleState& styles = *view.document->styles;
+  state.counters["style_arena_B_per_element"] =
+      static_cast<double>(styles.arenas[styles.current].total()) / state.counters["elements"];
+}
+BENCHMARK(BM_StyleFullRestyle)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The recording card shown and hidden, each change restyled: add_class,
+// restyle, remove_class, restyle.
+void BM_StyleClassToggleRestyle(benchmark::State& state) {
+  const StyledView view(1);
+  if (view.error) {
+    state.SkipWithError(view.error);
+    return;
+  }
+  dunmere::Node* card = view.by_id("card-rec");
+  for (auto _ : state) {
+    dunmere::add_class(card, "on", 2);
+    dunmere::restyle_document(view.document);
+    dunmere::remove_class(card, "on", 2);
+    dunmere::restyle_document(view.document);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_StyleClassToggleRestyle);
+
+// Ten selectors of the kinds application code uses, on the fixture.
+constexpr std::array<const char*, 10> kQuerySelectors = {
+    "#rectime",                     // id
+    ".item",                        // class
+    "img.chev",                     // type and class
+    ".card .tool",                  // descendant
+    "#mode-list > li",              // child
+    "button[data-kind=\"1\"]",      // attribute value
+    "li:nth-child(2n+1)",           // position
+    ".card:not(.on)",               // negation
+    "section:has(.danger)",         // relational
+    ".colors > .color-row.sel .chip",  // a longer chain
+};
+
+void BM_QuerySelectorAll(benchmark::State& state) {
+  const char* selector = kQuerySelectors[static_cast<std::size_t>(state.range(0))];
+  const std::size_t length = std::strlen(selector);
+  const StyledView view(1);
+  if (view.error) {
+    state.SkipWithError(view.error);
+    return;
+  }
+  std::array<dunmere::Node*, 256> out{};
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    matches = dunmere::query_selector_all(view.document, selector, length, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(selector);
+  state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(BM_QuerySelectorAll)->DenseRange(0, kQuerySelectors.size() - 1);
+
+// litehtml's select_all on its document of the same fixture and sheet, the
+// selector text parsed each call as ours is (a selector it does not
+// understand matches nothing: compare `matches`).
+void BM_LitehtmlSelectAll(benchmark::State& state) {
+  const char* selector = kQuerySelectors[static_cast<std::size_t>(state.range(0))];
+  LitehtmlStyling litehtml;
+  const litehtml::document::ptr document = litehtml.create(Fixture::get().html, CssFixture::get().css);
+  const litehtml::tstring text = selector;
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    litehtml::elements_vector found = document->root()->select_all(text);
+    matches = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetLabel(selector);
+  state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(BM_LitehtmlSelectAll)->DenseRange(0, kQuerySelectors.size() - 1);
+
+// ------------------------------------------------------------ styled heap
+
+struct StyledHeap {
+  std::size_t empty_view = 0;    // view_create alone (the user-agent sheet parsed)
+  std::size_t styled = 0;        // after load_html, load_css and the restyle
+  std::size_t style_arenas = 0;  // both style arenas' chunks
+  std::size_t author_sheet = 0;  // the author sheet's arena
+  std::size_t elements = 0;
+  std::size_t records = 0;       // distinct style records among the elements
+};
+
+// The live heap a styled document keeps (each measured in a child process
+// of its own), against litehtml's document built from the same strings with
+// the master sheet parsed before the first reading.
+void BM_StyledHeap(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  const std::string& css = CssFixture::get().css;
+  StyledHeap heap;
+  for (auto _ : state) {
+    const std::optional<StyledHeap> measured = in_child([&]() -> std::optional<StyledHeap> {
+      const std::size_t before = live_heap();
+      dunmere::View* view = dunmere::view_create();
+      if (!view) return std::nullopt;
+      StyledHeap out;
+      out.empty_view = live_heap() - before;
+      dunmere::Document* document = dunmere::view_document(view);
+      dunmere::set_viewport(document, kWindowWidth, kWindowHeight);
+      if (dunmere::load_html(view, html.data(), html.size()) != dunmere::EngineStatus::Ok ||
+          dunmere::load_css(view, css.data(), css.size()) != dunmere::EngineStatus::Ok) {
+        return std::nullopt;
+      }
+      dunmere::restyle_document(document);
+      out.styled = live_heap() - before;
+      const dunmere::css::StyleState& styles = *document->styles;
+      out.style_arenas = styles.arenas[0].reserved() + styles.arenas[1].reserved();
+      out.author_sheet = styles.author.arena.reserved();
+      const StyleSharing sharing = style_sharing(document);
+      out.elements = sharing.elements;
+      out.records = sharing.records;
+      return out;
+    });
+    if (!measured) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    heap = *measured;
+  }
+  const double elements = static_cast<double>(counts_for(copies).elements);
+  state.counters["elements"] = elements;
+  state.counters["heap_B"] = static_cast<double>(heap.styled);
+  state.counters["heap_B_per_element"] = static_cast<double>(heap.styled) / elements;
+  state.counters["empty_view_B"] = static_cast<double>(heap.empty_view);
+  state.counters["style_arenas_B_per_element"] = static_cast<double>(heap.style_arenas) / elements;
+  state.counters["author_sheet_B"] = static_cast<double>(heap.author_sheet);
+  state.counters["style_records_per_element"] =
+      heap.elements ? static_cast<double>(heap.records) / static_cast<double>(heap.elements) : 0.0;
+}
+BENCHMARK(BM_StyledHeap)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LitehtmlStyledHeap(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const std::string html = Fixture::get().html_copies(copies);
+  const std::string& css = CssFixture::get().css;
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    const std::optional<std::size_t> measured = in_child([&]() -> std::optional<std::size_t> {
+      auto* litehtml = new LitehtmlStyling();  // kept to the end: the child exits
+      const std::size_t before = live_heap();
+      litehtml::document::ptr document = litehtml->create(html, css);
+      if (!document) return std::nullopt;
+      const std::size_t after = live_heap();
+      benchmark::DoNotOptimize(document.get());
+      return after - before;
+    });
+    if (!measured) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    heap = *measured;
+  }
+  const double elements = static_cast<double>(counts_for(copies).elements);
+  state.counters["elements"] = elements;
+  state.counters["heap_B"] = static_cast<double>(heap);
+  state.counters["heap_B_per_element"] = static_cast<double>(heap) / elements;
+}
+BENCHMARK(BM_LitehtmlStyledHeap)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ------------------------------------------------------------ hostile styling
+
+// The styling inputs the engine must get through in bounded time, timed
+// here (the tests only check they finish and what they leave).
+namespace {
+
+struct StyleScene {
+  dunmere::View* view = nullptr;
+  dunmere::Document* document = nullptr;
+  std::string css;    // what a Sheet row loads
+  std::string query;  // what a Query row asks
+  dunmere::Node* target = nullptr;
+  std::size_t bytes = 0;  // the input's size, for the rate
+};
+
+// A chain of `depth` elements named `tag` holding `innermost` (which may be
+// null), built from the inside out so that no append walks a deep
+// ancestor chain; returns the outermost.
+dunmere::Node* nested_chain(dunmere::Document* document, const char* tag, std::size_t depth,
+                            dunmere::Node* innermost) {
+  dunmere::Node* inner = innermost;
+  for (std::size_t i = 0; i < depth; ++i) {
+    dunmere::Node* element = dunmere::create_element(document, tag, std::strlen(tag));
+    if (inner) dunmere::append(element, inner);
+    inner = element;
+  }
+  return inner;
+}
+
+// html and body through the interface; returns body.
+dunmere::Node* bare_body(dunmere::Document* document) {
+  dunmere::Node* html = dunmere::create_element(document, "html", 4);
+  dunmere::append(dunmere::document_root(document), html);
+  dunmere::Node* body = dunmere::create_element(document, "body", 4);
+  dunmere::append(html, body);
+  return body;
+}
+
+bool load_fixture(StyleScene& scene) {
+  dunmere::set_viewport(scene.document, kWindowWidth, kWindowHeight);
+  const std::string html = Fixture::get().html_copies(1);
+  const std::string& css = CssFixture::get().css;
+  return dunmere::load_html(scene.view, html.data(), html.size()) == dunmere::EngineStatus::Ok &&
+         dunmere::load_css(scene.view, css.data(), css.size()) == dunmere::EngineStatus::Ok;
+}
+
+// What a row does per round.
+bool run_sheet(StyleScene& scene) {  // load_css, then the full restyle it asks for
+  if (dunmere::load_css(scene.view, scene.css.data(), scene.css.size()) != dunmere::EngineStatus::Ok) return false;
+  dunmere::restyle_document(scene.document);
+  return true;
+}
+bool run_restyle(StyleScene& scene) {  // a full restyle of what is loaded
+  dunmere::dom::mark(scene.document->root, dunmere::dom::DirtyStyle);
+  dunmere::restyle_document(scene.document);
+  return true;
+}
+bool run_query(StyleScene& scene) {  // the counting call; an invalid selector is an answer too
+  benchmark::DoNotOptimize(
+      dunmere::query_selector_all(scene.document, scene.query.data(), scene.query.size(), nullptr, 0));
+  return true;
+}
+constexpr int kToggles = 100000;
+bool run_toggles(StyleScene& scene) {  // the card's class on and off, each change restyled
+  for (int i = 0; i < kToggles; ++i) {
+    const dunmere::EngineStatus status = (i & 1) ? dunmere::remove_class(scene.target, "on", 2)
+                                                 : dunmere::add_class(scene.target, "on", 2);
+    if (status != dunmere::EngineStatus::Ok) return false;
+    dunmere::restyle_document(scene.document);
+  }
+  return true;
+}
+
+struct HostileStyle {
+  const char* name;
+  bool (*prepare)(StyleScene&);
+  bool (*run)(StyleScene&);
+};
+
+std::string nested(std::string_view open, std::string_view middle, std::string_view close, std::size_t depth) {
+  return repeated(open, depth) + std::string(middle) + repeated(close, depth);
+}
+
+// Each custom property uses the previous one ten times, eight levels deep.
+std::string var_fan_out_sheet() {
+  std::string css = ":root { --v0: 1px;";
+  for (int level = 1; level <= 8; ++level) {
+    css += " --v" + std::to_string(level) + ":";
+    for (int i = 0; i < 10; ++i) css += " var(--v" + std::to_string(level - 1) + ")";
+    css += ";";
+  }
+  return css + " } div, span { width: var(--v8); margin-left: var(--v8, 2px); }";
+}
+
+// The 16-compound selector: .x, fourteen div, span.
+std::string sixteen_compounds() { return ".x" + repeated(" div", 14) + " span"; }
+
+// 255 nested div without .x around one span.
+bool prepare_deep_divs(StyleScene& scene) {
+  dunmere::Node* span = dunmere::create_element(scene.document, "span", 4);
+  dunmere::append(bare_body(scene.document), nested_chain(scene.document, "div", 255, span));
+  scene.css = sixteen_compounds() + " { color: red }";
+  scene.query = sixteen_compounds();
+  return true;
+}
+
+// 20 000 elements: 100 chains of 200 nested div, none with .x.
+bool prepare_has_chains(StyleScene& scene) {
+  dunmere::Node* body = bare_body(scene.document);
+  for (int i = 0; i < 100; ++i) dunmere::append(body, nested_chain(scene.document, "div", 200, nullptr));
+  scene.css = "*:has(.x) { color: red }";
+  scene.query = "*:has(.x)";
+  return true;
+}
+
+// 100 000 nested div around one span, with a small sheet loaded.
+bool prepare_deep_document(StyleScene& scene) {
+  dunmere::Node* span = dunmere::create_element(scene.document, "span", 4);
+  dunmere::append(bare_body(scene.document), nested_chain(scene.document, "div", 100000, span));
+  const std::string css = "div { padding-left: 1px } div > div { color: #123456 } body div span { color: red }";
+  if (dunmere::load_css(scene.view, css.data(), css.size()) != dunmere::EngineStatus::Ok) return false;
+  dunmere::restyle_document(scene.document);
+  scene.query = "body div span";
+  scene.bytes = 100000;
+  return true;
+}
+
+const HostileStyle kHostileStyles[] = {
+    {"not_1e5_deep_query",
+     [](StyleScene& s) {
+       s.query = nested(":not(", "div", ")", 100000);
+       return load_fixture(s);
+     },
+     run_query},
+    {"supports_1e5_parentheses",
+     [](StyleScene& s) {
+       s.css = "@supports " + nested("(", "display: block", ")", 100000) + " { div { color: red } } body { margin: 1px }";
+       return load_fixture(s);
+     },
+     run_sheet},
+    {"var_fan_out",
+     [](StyleScene& s) {
+       s.css = var_fan_out_sheet();
+       return load_fixture(s);
+     },
+     run_sheet},
+    {"16_compounds_255_divs_restyle", prepare_deep_divs, run_sheet},
+    {"16_compounds_255_divs_query", prepare_deep_divs, run_query},
+    {"has_x_2e4_elements_restyle", prepare_has_chains, run_sheet},
+    {"has_x_2e4_elements_query", prepare_has_chains, run_query},
+    {"1e5_deep_document_restyle", prepare_deep_document, run_restyle},
+    {"1e5_deep_document_query", prepare_deep_document, run_query},
+    {"5e4_li_in_one_ol",
+     [](StyleScene& s) {
+       const std::string html = "<html><body><ol start=\"3\">" + repeated("<li>x</li>", 50000) + "</ol></body></html>";
+       if (dunmere::load_html(s.view, html.data(), html.size()) != dunmere::EngineStatus::Ok) return false;
+       dunmere::restyle_document(s.document);
+       s.bytes = html.size();
+       return true;
+     },
+     run_restyle},
+    {"1MB_of_open_braces",
+     [](StyleScene& s) {
+       s.css = std::string(1024 * 1024, '{');
+       return load_fixture(s);
+     },
+     run_sheet},
+    {"1e5_class_toggles",
+     [](StyleScene& s) {
+       if (!load_fixture(s)) return false;
+       dunmere::restyle_document(s.document);
+       s.target = dunmere::get_element_by_id(s.document, "card-rec", 8);
+       return s.target != nullptr;
+     },
+     run_toggles},
+};
+
+void BM_HostileStyle(benchmark::State& state) {
+  const HostileStyle& input = kHostileStyles[state.range(0)];
+  StyleScene scene;
+  scene.view = dunmere::view_create();
+  if (!scene.view) {
+    state.SkipWithError("view_create failed");
+    return;
+  }
+  scene.document = dunmere::view_document(scene.view);
+  state.SetLabel(input.name);
+  if (!input.prepare(scene)) {
+    state.SkipWithError(dunmere::last_error());
+    dunmere::view_destroy(scene.view);
+    return;
+  }
+  for (auto _ : state) {
+    if (!input.run(scene)) {
+      state.SkipWithError(dunmere::last_error());
+      break;
+    }
+  }
+  std::size_t elements = 0, generated = 0;
+  for_each_element(scene.document, [&](dunmere::Node* n) { ++(n->generated == 0 ? elements : generated); });
+  state.counters["elements"] = static_cast<double>(elements);
+  state.counters["generated"] = static_cast<double>(generated);
+  const std::size_t bytes = scene.bytes ? scene.bytes : std::max(scene.css.size(), scene.query.size());
+  if (bytes != 0) state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+  if (input.run == run_toggles) {
+    // The swap rule's bound: what both style arenas hold after the toggles,
+    // beside what one full pass took.
+    const dunmere::css::StyleState& styles = *scene.document->styles;
+    state.counters["style_arenas_B"] =
+        static_cast<double>(styles.arenas[0].reserved() + styles.arenas[1].reserved());
+    state.counters["full_pass_B"] = static_cast<double>(styles.full_pass_bytes);
+    state.counters["current_arena_B"] = static_cast<double>(styles.arenas[styles.current].total());
+    // The restyle compacts into the other arena once the current one holds
+    // more than twice a full pass and more than a full pass and 1 MiB; the
+    // restyle that crossed that took at most a full pass more, and the
+    // chunks round it up by at most one.
+    const double full = static_cast<double>(styles.full_pass_bytes);
+    const double chunk = static_cast<double>(styles.arenas[0].chunk_size());
+    state.counters["bound_B"] = 2.0 * (std::max(2.0 * full, full + 1024.0 * 1024.0) + full + chunk);
+    state.SetItemsProcessed(state.iterations() * kToggles);
+  }
+  dunmere::view_destroy(scene.view);
+}
+BENCHMARK(BM_HostileStyle)->DenseRange(0, std::size(kHostileStyles) - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -404,6 +404,7 @@ bool same(const Animation& a, const Animation& b) {
          a.timing == b.timing && a.iterations == b.iterations && a.alternate == b.alternate && a.fill == b.fill;
 }
 bool same(const CustomProperty& a, const CustomProperty& b) { return same(a.name, b.name) && same(a.text, b.text); }
+bool same(const PseudoColors& a, const PseudoColors& b) { return a == b; }
 
 template <class T>
 bool same_list(const StyleList<T>& a, const StyleList<T>& b) {
@@ -1546,7 +1547,7 @@ bool lists_equal(const ComputedStyle& a, const ComputedStyle& b) {
          same_list(x.grid_auto_columns, y.grid_auto_columns) && same_list(x.grid_auto_rows, y.grid_auto_rows) &&
          same_list(x.grid_template_areas, y.grid_template_areas) && same_list(x.grid_names, y.grid_names) &&
          same_list(x.font_families, y.font_families) && same_list(x.content, y.content) &&
-         same_list(x.custom_properties, y.custom_properties);
+         same_list(x.custom_properties, y.custom_properties) && same_list(x.pseudo_colors, y.pseudo_colors);
   // The calc() records are compared through the lengths that use them.
 }
 
@@ -1573,6 +1574,21 @@ ParseStatus resolve_current_color(ComputedStyle& style, dom::Arena& arena) {
   return status;
 }
 
+// The parent's inherited properties and custom-property list onto a fresh
+// record. Only fails for memory: an inherited calc() record is copied.
+static ParseStatus inherit_from(Computer& computer, ComputedStyle& style, const ComputedStyle* parent) {
+  if (parent == nullptr) return ParseStatus::Ok;
+  for (std::size_t i = 0; i < longhand_count; ++i) {
+    const P id = static_cast<P>(i);
+    if (!property_inherited(id)) continue;
+    const ParseStatus status =
+        computer.apply(Declaration{id, false, ShorthandId::Unknown, TextRef{}, Value::make_keyword(K::Inherit)});
+    if (status == ParseStatus::OutOfMemory) return status;
+  }
+  style.lists.custom_properties = parent->lists.custom_properties;
+  return ParseStatus::Ok;
+}
+
 ParseStatus compute_style(const ComputedStyle* parent, std::span<const Declaration> declarations,
                           StyleEnvironment& environment, dom::Arena& arena, ComputedStyle*& out) {
   Result<ComputedStyle*> record = arena.allocate_record<ComputedStyle>();
@@ -1580,17 +1596,7 @@ ParseStatus compute_style(const ComputedStyle* parent, std::span<const Declarati
   ComputedStyle& style = *record.value();
   style = initial_record;
   Computer computer(style, parent, environment, arena);
-  if (parent != nullptr) {
-    for (std::size_t i = 0; i < longhand_count; ++i) {
-      const P id = static_cast<P>(i);
-      if (!property_inherited(id)) continue;
-      // Only fails for memory: an inherited calc() record is copied.
-      const ParseStatus status = computer.apply(Declaration{id, false, ShorthandId::Unknown, TextRef{},
-                                                            Value::make_keyword(K::Inherit)});
-      if (status == ParseStatus::OutOfMemory) return status;
-    }
-    style.lists.custom_properties = parent->lists.custom_properties;
-  }
+  if (inherit_from(computer, style, parent) != ParseStatus::Ok) return ParseStatus::OutOfMemory;
   std::size_t customs = 0;
   for (const Declaration& declaration : declarations) {
     if (declaration.property == P::Custom) ++customs;
@@ -1612,6 +1618,25 @@ ParseStatus compute_style(const ComputedStyle* parent, std::span<const Declarati
   if (computer.finish() != ParseStatus::Ok) return ParseStatus::OutOfMemory;
   out = &style;
   return ParseStatus::Ok;
+}
+
+ParseStatus start_style(const ComputedStyle* parent, StyleEnvironment& environment, dom::Arena& arena,
+                        ComputedStyle*& out) {
+  Result<ComputedStyle*> record = arena.allocate_record<ComputedStyle>();
+  if (!record.ok()) return ParseStatus::OutOfMemory;
+  ComputedStyle& style = *record.value();
+  style = initial_record;
+  if (parent != nullptr) {
+    Computer computer(style, parent, environment, arena);
+    if (inherit_from(computer, style, parent) != ParseStatus::Ok) return ParseStatus::OutOfMemory;
+  }
+  out = &style;
+  return ParseStatus::Ok;
+}
+
+ParseStatus finish_style(ComputedStyle& style, StyleEnvironment& environment, dom::Arena& arena) {
+  Computer computer(style, nullptr, environment, arena);
+  return computer.finish();
 }
 
 std::size_t format_computed(const ComputedStyle& style, PropertyId property, char* out, std::size_t capacity) {

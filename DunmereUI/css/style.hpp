@@ -237,6 +237,22 @@ struct PaintStyle {
   friend bool operator==(const PaintStyle&, const PaintStyle&) = default;
 };
 
+// The colours of an element's ::placeholder (input and textarea) and
+// ::selection, when an author rule gives them; a one-item list, since few
+// elements have one.
+enum PseudoColorBit : std::uint8_t {
+  PseudoColorPlaceholder = 1,
+  PseudoColorSelectionBackground = 2,
+  PseudoColorSelection = 4,
+};
+struct PseudoColors {
+  std::uint32_t placeholder = 0;  // ARGB
+  std::uint32_t selection_background = 0;
+  std::uint32_t selection = 0;
+  std::uint8_t set = 0;  // PseudoColorBit: which of the three were given
+  friend bool operator==(const PseudoColors&, const PseudoColors&) = default;
+};
+
 // Indexes of StyleLists::grid_names.
 enum GridName : std::uint8_t {
   GridNameArea = 0, GridNameRowStart, GridNameColumnStart, GridNameRowEnd, GridNameColumnEnd, GridNameCount,
@@ -264,6 +280,8 @@ struct StyleLists {
   // calc() records referred to by Calc lengths (by index). Equality of the
   // parts compares the records their Calc lengths refer to.
   StyleList<CalcValue> calcs;
+  // At most one item.
+  StyleList<PseudoColors> pseudo_colors;
 };
 
 struct ComputedStyle {
@@ -308,6 +326,16 @@ ParseStatus resolve_current_color(ComputedStyle& style, dom::Arena& arena);
 // untouched.
 ParseStatus compute_style(const ComputedStyle* parent, std::span<const Declaration> declarations,
                           StyleEnvironment& environment, dom::Arena& arena, ComputedStyle*& out);
+
+// compute_style in steps, for a caller that applies the declarations itself
+// (the cascade). start_style makes a new record in `arena`: the initial
+// values with the parent's inherited properties and its custom-property
+// list (shared, like compute_style's). finish_style ends it: border and
+// outline widths drop to 0 without a style, and currentcolor is resolved.
+// OutOfMemory leaves `out` untouched.
+ParseStatus start_style(const ComputedStyle* parent, StyleEnvironment& environment, dom::Arena& arena,
+                        ComputedStyle*& out);
+ParseStatus finish_style(ComputedStyle& style, StyleEnvironment& environment, dom::Arena& arena);
 
 // The computed value of `property` as text, in format_value's canonical
 // form (at most `capacity` bytes, no NUL); returns the full length.

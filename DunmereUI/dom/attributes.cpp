@@ -58,6 +58,9 @@ void mark_attribute_change(Node* element, Atom name) {
   if (attribute_affects_style(document, name)) bits |= DirtyStyle;
   if (affects_geometry(document, name)) bits |= DirtyLayout | DirtyPaint;
   if (bits != 0) mark(element, bits);
+  // An ancestor whose dir is "auto" looks past descendants with a dir of
+  // their own, so giving or taking one can turn the ancestor around.
+  if (name == kAtomDir) refresh_dir(element->parent);
   // A tooltip showing "title" will follow the attribute once tooltips exist.
 }
 

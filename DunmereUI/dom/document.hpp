@@ -12,6 +12,10 @@
 
 namespace dunmere {
 
+namespace css {
+struct StyleState;
+}  // namespace css
+
 namespace dom {
 
 // What the stylesheets tell dirty marking. The cascade fills it in; until
@@ -19,6 +23,12 @@ namespace dom {
 struct SheetUse {
   bool uses_has = false;         // some author selector has :has()
   bool uses_structural = false;  // :first-child, :nth-*, :empty, ...
+  // "+" or "~": a change to one element can restyle its later siblings,
+  // so the parent is marked instead.
+  bool uses_sibling_combinators = false;
+  // :focus-within: a focus change restyles the ancestors of the old and the
+  // new focused element.
+  bool uses_focus_within = false;
   // Whether an attribute selector of the user-agent or author sheet names
   // `name`; null means none does.
   bool (*mentions_attribute)(const Document* document, Atom name) = nullptr;
@@ -61,6 +71,9 @@ struct Document {
   void* release_owner;
 
   dom::SheetUse sheets;
+  // The sheets, style arenas and restyle state (css/cascade.hpp); made by
+  // the view, null in documents made without one.
+  css::StyleState* styles;
   bool layout_needed;
   float viewport_width;
   float viewport_height;
@@ -151,6 +164,11 @@ void refresh_dir(Node* node);
 void append_unmarked(Node* parent, Node* child);
 // The same, before `reference` (a child of `parent`).
 void insert_unmarked(Node* parent, Node* child, Node* reference);
+
+// A focus change from `old_focus` to `new_focus` (either may be null):
+// marks both style-dirty, and their ancestors too when a sheet uses
+// :focus-within.
+void focus_changed(Node* old_focus, Node* new_focus);
 
 // Non-generated children only.
 Node* first_real_child(Node* node);

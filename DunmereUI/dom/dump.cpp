@@ -11,7 +11,9 @@
 //   with DumpAnnotations, after the attributes at depth+1: "~state: " with
 //   the set bits among hover active focus disabled checked, "~dirty: " with
 //   the set bits among style layout paint descendant (each line left out
-//   when empty), and ~value: "..." for a control whose value was typed or set.
+//   when empty), and ~value: "..." for a control whose value was typed or set;
+//   then, at depth+1, whatever lines the caller's annotation callback adds
+//   (layers above dom, such as computed styles, speak through it).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -172,8 +174,21 @@ void put_bit_names(Writer& out, std::uint32_t depth, std::string_view label, std
   out.put("\n");
 }
 
-bool dump_node(Writer& out, AttributeOrder& order, const Document* document, const Node* node, std::uint32_t depth,
-               std::uint32_t options) {
+// The sink handed to an annotation callback: its lines go at one depth.
+struct AnnotationSink {
+  Writer* out;
+  std::uint32_t depth;
+};
+
+bool add_annotation_line(void* sink, std::string_view line) {
+  auto& target = *static_cast<AnnotationSink*>(sink);
+  target.out->line_start(target.depth);
+  target.out->put(line);
+  return target.out->put("\n");
+}
+
+bool dump_node(Writer& out, AttributeOrder& order, const Document* document, Node* node, std::uint32_t depth,
+               std::uint32_t options, DumpAnnotate annotate, void* context) {
   out.line_start(depth);
   if (node->generated != dom::GeneratedNone) {
     switch (node->generated) {
@@ -209,6 +224,10 @@ bool dump_node(Writer& out, AttributeOrder& order, const Document* document, con
       out.put({node->text != nullptr ? node->text : "", node->text_length});
       out.put("\"\n");
     }
+  }
+  if (annotate != nullptr && out.ok()) {
+    AnnotationSink sink{&out, depth + 1};
+    annotate(context, node, add_annotation_line, &sink);
   }
   return out.ok();
 }
@@ -255,6 +274,11 @@ EngineStatus check_tree(Document* document) {
 }
 
 EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, std::string_view* out) {
+  return dump_tree(document, start, options, nullptr, nullptr, out);
+}
+
+EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, DumpAnnotate annotate, void* context,
+                       std::string_view* out) {
   if (document == nullptr || out == nullptr || (start != nullptr && start->document != document))
     return dom::fail(EngineStatus::BadArgument, "dump_tree: bad argument");
   Writer writer(document);
@@ -269,7 +293,7 @@ EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, s
     node = nullptr;
   }
   while (node != nullptr) {
-    if (!dump_node(writer, order, document, node, depth, options)) {
+    if (!dump_node(writer, order, document, node, depth, options, annotate, context)) {
       document->dump_length = 0;
       if (document->dump != nullptr) document->dump[0] = '\0';
       return dom::fail_out_of_memory();

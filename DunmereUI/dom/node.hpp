@@ -39,6 +39,9 @@ enum NodeFlag : std::uint8_t {
   // The node heads a subtree removed during a dispatch: it sits in the
   // deferred-destruction list (linked through its sibling fields).
   NodeDeferredRoot = 2,
+  // The node's computed style is one record shared with similar siblings:
+  // whatever writes into it takes a private copy first (css writable_style).
+  NodeStyleShared = 4,
 };
 
 inline constexpr std::uint16_t kMaxClasses = 65535;

@@ -3,6 +3,7 @@
 // loop, so a tree of any depth costs no stack.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "dom/alloc.hpp"
 #include "dom/ascii.hpp"
@@ -114,8 +115,39 @@ bool parent_restyles(const Document* document, const Node* child) {
 
 void mark_former_parent(Node* parent, const Node* child) {
   std::uint8_t bits = DirtyLayout | DirtyPaint;
-  if (parent_restyles(parent->document, child)) bits |= DirtyStyle;
+  // Under :has() a removal can change what any ancestor matches; a style
+  // mark widens to the whole document.
+  if (parent_restyles(parent->document, child) || parent->document->sheets.uses_has) bits |= DirtyStyle;
+  // With "+" or "~" the later siblings of the removed child match anew:
+  // the parent's subtree is restyled (the parent itself did not change, so
+  // its own siblings need nothing, as when a child is inserted).
+  if (parent->document->sheets.uses_sibling_combinators) parent->dirty |= DirtyStyle;
   mark(parent, bits);
+}
+
+// Where an appended child goes: before a generated ::after, which stays
+// last, or at the end.
+Node* append_reference(Node* parent) {
+  Node* last = parent->last_child;
+  return last != nullptr && last->generated == GeneratedAfter ? last : nullptr;
+}
+
+// Whether `node` is `subtree` or inside it (a climb from `node`).
+bool within(const Node* node, const Node* subtree) {
+  for (; node != nullptr; node = node->parent)
+    if (node == subtree) return true;
+  return false;
+}
+
+// A subtree holding the focused element leaves `from` or arrives under it:
+// with :focus-within in a sheet, every element ancestor changes.
+void mark_focus_ancestors(Node* subtree, Node* from) {
+  Document* document = subtree->document;
+  if (!document->sheets.uses_focus_within || document->focused == nullptr || !within(document->focused, subtree)) return;
+  for (Node* up = from; is_element(up); up = up->parent) {
+    if ((up->dirty & DirtyStyle) != 0) continue;
+    mark(up, DirtyStyle);
+  }
 }
 
 void link_before(Node* parent, Node* child, Node* reference) {
@@ -248,7 +280,7 @@ EngineStatus node_set_text(Node* node, const char* text, std::size_t length) {
 
 void insert_unmarked(Node* parent, Node* child, Node* reference) {
   node_unlink(child);
-  link_before(parent, child, reference);
+  link_before(parent, child, reference != nullptr ? reference : append_reference(parent));
   note_shortcuts(parent->document, parent, child);
 }
 
@@ -259,6 +291,10 @@ void append_unmarked(Node* parent, Node* child) { insert_unmarked(parent, child,
 void mark(Node* node, std::uint8_t bits) {
   if (node == nullptr) return;
   Document* document = node->document;
+  // With "+" or "~" in a sheet, an element's change can restyle any later
+  // sibling: restyling the parent's subtree covers them all.
+  if ((bits & DirtyStyle) != 0 && document->sheets.uses_sibling_combinators && is_element(node->parent))
+    node->parent->dirty |= DirtyStyle;
   node->dirty |= bits;
   if ((bits & (DirtyStyle | DirtyLayout)) != 0) document->layout_needed = true;
   if ((bits & DirtyStyle) != 0 && document->sheets.uses_has && document->html != nullptr) {
@@ -280,6 +316,18 @@ void refresh_dir(Node* node) {
     for (std::uint32_t i = 0; is_auto && i < 4; ++i) is_auto = ascii_lower(dir->value[i]) == kAuto[i];
     if (is_auto) mark(up, DirtyStyle);
     return;
+  }
+}
+
+void focus_changed(Node* old_focus, Node* new_focus) {
+  for (Node* node : {old_focus, new_focus}) {
+    if (node == nullptr) continue;
+    mark(node, DirtyStyle);
+    if (!node->document->sheets.uses_focus_within) continue;
+    for (Node* up = node->parent; is_element(up); up = up->parent) {
+      if ((up->dirty & DirtyStyle) != 0) continue;
+      mark(up, DirtyStyle);
+    }
   }
 }
 
@@ -400,9 +448,15 @@ EngineStatus insert(Node* parent, Node* child, Node* reference) {
   if (reference == child) return EngineStatus::Ok;
 
   Node* former_parent = child->parent;
+  if (former_parent != nullptr) dom::mark_focus_ancestors(child, former_parent);
   dom::node_unlink(child);
-  if (former_parent != nullptr) dom::mark_former_parent(former_parent, child);
-  dom::link_before(parent, child, reference);
+  if (former_parent != nullptr) {
+    dom::mark_former_parent(former_parent, child);
+    // A dir=auto element the child leaves may have taken its direction from it.
+    dom::refresh_dir(former_parent);
+  }
+  dom::link_before(parent, child, reference != nullptr ? reference : dom::append_reference(parent));
+  dom::mark_focus_ancestors(child, parent);
   dom::note_shortcuts(document, parent, child);
   document->tree_changed = true;
 
@@ -423,6 +477,7 @@ void remove(Node* node) {
   // Already going: nothing more to do (only climbed while anything is).
   if (node->document->deferred_first != nullptr && dom::pending_destruction(node)) return;
   Node* former_parent = node->parent;
+  if (former_parent != nullptr) dom::mark_focus_ancestors(node, former_parent);
   dom::node_unlink(node);
   if (former_parent != nullptr) {
     node->document->tree_changed = true;
@@ -498,6 +553,7 @@ EngineStatus set_text_content(Node* node, const char* text, std::size_t length) 
   bool had_children = false;
   for (Node* child = dom::first_real_child(node); child != nullptr;) {
     Node* next = dom::next_real_sibling(child);
+    dom::mark_focus_ancestors(child, node);
     dom::node_unlink(child);
     dom::destroy_or_defer(child);
     had_children = true;
@@ -505,12 +561,16 @@ EngineStatus set_text_content(Node* node, const char* text, std::size_t length) 
   }
   if (replacement != nullptr) {
     dom::node_unlink(replacement);
-    dom::link_before(node, replacement, nullptr);
+    dom::link_before(node, replacement, dom::append_reference(node));
     dom::mark(replacement, DirtyStyle | DirtyLayout | DirtyPaint);
   }
   if (had_children || replacement != nullptr) document->tree_changed = true;
   std::uint8_t bits = DirtyLayout | DirtyPaint;
-  if (had_children && document->sheets.uses_structural) bits |= DirtyStyle;
+  // :empty counts text children too: losing the last child or gaining the
+  // first both change it; under :has() losing children can change what any
+  // ancestor matches.
+  if ((had_children || replacement != nullptr) && (document->sheets.uses_structural || document->sheets.uses_has))
+    bits |= DirtyStyle;
   dom::mark(node, bits);
   dom::refresh_dir(node);
   return EngineStatus::Ok;

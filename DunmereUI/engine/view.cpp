@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "css/cascade.hpp"
 #include "dom/alloc.hpp"
 #include "dom/last_error.hpp"
 #include "dunmere/dunmere.hpp"
@@ -69,6 +70,7 @@ void destroy_now(View* view) {
   drop_service(view->clock);
   platform::destroy_view_image_decoder(view->image_decoder);
   image::destroy_registry(view->document);
+  css::styles_destroy(view->document);
   dom::document_destroy(view->document);
   view->~View();
   dom::heap_free(view);
@@ -92,7 +94,13 @@ View* view_create_with_host(platform::WindowHost* host) {
   view->visible = true;
 
   Result<Document*> document = dom::document_create();
-  if (document.ok()) view->document = document.value();
+  if (document.ok()) {
+    view->document = document.value();
+    if (css::styles_create(view->document) != EngineStatus::Ok) {
+      dom::document_destroy(view->document);
+      view->document = nullptr;
+    }
+  }
   view->measurer = make_service<platform::FixedMetricMeasurer>();
   view->clipboard = make_service<platform::MemoryClipboard>();
   view->clock = make_service<platform::SteadyClock>();

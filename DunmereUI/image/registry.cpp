@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "css/style.hpp"
 #include "dom/alloc.hpp"
 #include "dom/last_error.hpp"
 #include "dom/node.hpp"
@@ -111,20 +112,42 @@ dom::ImageDecoder& decoder_of(Document* document) {
   return document->image_decoder != nullptr ? *document->image_decoder : probe;
 }
 
-// `img` elements whose src is `name`, byte for byte, need a new box and
-// paint. Iterative: trees of any depth.
+bool same_name(const char* a, std::size_t a_length, const char* name, std::size_t name_length) {
+  return a_length == name_length && (name_length == 0 || std::memcmp(a, name, name_length) == 0);
+}
+
+bool img_shows(const Node* node, dom::Atom src, const char* name, std::size_t name_length) {
+  if (node->tag_id != dom::TagId::Img || src == dom::kNoAtom) return false;
+  const dom::AttributeRecord* attribute = dom::find_attribute(node, src);
+  return attribute != nullptr && same_name(attribute->value, attribute->length, name, name_length);
+}
+
+// Whether the element's computed style, as of the last restyle, has a
+// background layer url(name). Elements restyled later read the registry
+// when they are laid out, so the last computed style is the one to ask.
+bool background_shows(const Node* node, const char* name, std::size_t name_length) {
+  const auto* style = static_cast<const css::ComputedStyle*>(node->computed_style);
+  if (style == nullptr) return false;
+  for (const css::ImageLayer& layer : style->lists.background_images.view()) {
+    if (layer.kind == css::ImageKind::Url && same_name(layer.name.data, layer.name.length, name, name_length))
+      return true;
+  }
+  return false;
+}
+
+// Elements showing `name` need a new box and paint: `img` elements whose
+// src is the name byte for byte, and elements (generated ones included)
+// with a background layer of that name, since layout is what asks for the
+// pictures of background layers. Iterative: trees of any depth.
 void mark_users(Document* document, const char* name, std::size_t name_length) {
   static constexpr char kSrc[] = "src";
-  dom::Atom src = document->atoms.lookup(kSrc, sizeof kSrc - 1);
-  if (src == dom::kNoAtom || document->root == nullptr) return;
+  const dom::Atom src = document->atoms.lookup(kSrc, sizeof kSrc - 1);
+  if (document->root == nullptr) return;
   Node* head = document->root;
   for (Node* node = head; node != nullptr;) {
-    if (node->type == dom::NodeType::Element && node->tag_id == dom::TagId::Img) {
-      const dom::AttributeRecord* attribute = dom::find_attribute(node, src);
-      if (attribute != nullptr && attribute->length == name_length &&
-          (name_length == 0 || std::memcmp(attribute->value, name, name_length) == 0)) {
-        dom::mark(node, dom::DirtyLayout | dom::DirtyPaint);
-      }
+    if (node->type == dom::NodeType::Element &&
+        (img_shows(node, src, name, name_length) || background_shows(node, name, name_length))) {
+      dom::mark(node, dom::DirtyLayout | dom::DirtyPaint);
     }
     if (node->first_child != nullptr) {
       node = node->first_child;

@@ -1,6 +1,6 @@
 #pragma once
 // A document's named pictures. The application registers bytes under a
-// name; `img` elements (and later background layers) refer to the name.
+// name; `img` elements and background layers refer to the name.
 // Each entry keeps its own copy of the bytes, the intrinsic size, the parsed
 // SVG when the bytes were SVG text, and a generation number renderers key
 // their caches on. Names looked up before they are registered get an entry
@@ -45,8 +45,9 @@ namespace dunmere::image {
 
 // Registers (or replaces) the picture `name`: SVG text is read by the
 // engine's reader, anything else sized by the document's decoder (the
-// header probe when the document has none). Marks the `img` elements
-// showing it. Any failure keeps the picture registered before.
+// header probe when the document has none). Marks the elements showing it:
+// `img` elements with that src, and elements whose computed background
+// layers name it. Any failure keeps the picture registered before.
 EngineStatus register_image(Document* document, const char* name, std::size_t name_length, const void* data,
                             std::size_t data_length);
 

@@ -9,7 +9,17 @@
 //       element's from its own, and prints "p: value" for each listed
 //       property.
 //
+//   dunmere_dump --html FILE --css FILE [--style p1,p2] [--viewport WxH] [--generated]
+//       loads the page and the stylesheet into a windowless view (800x600
+//       unless given), restyles it and prints the tree dump with a
+//       "~style p: value" line per listed property under each element;
+//       --generated adds the ::before, ::after and ::marker nodes.
+//   dunmere_dump --html FILE --css FILE [--viewport WxH] --query SELECTOR
+//       one line per matching element, "tag#id.class1.class2", or
+//       "error: MESSAGE" and status 2 for an invalid selector.
+//
 // Exit status: 0 when done, 1 when memory ran out, 2 for a usage error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +33,7 @@
 #include "css/style.hpp"
 #include "dom/arena.hpp"
 #include "dump_modes.hpp"
+#include "style_dump.hpp"
 
 namespace {
 
@@ -35,7 +46,9 @@ constexpr const char* usage_text =
     "usage: dunmere_dump --decls TEXT\n"
     "       dunmere_dump --html FILE|-\n"
     "       dunmere_dump --svg FILE\n"
-    "       dunmere_dump --computed PROPERTY[,PROPERTY...] --decls TEXT [--parent-decls TEXT] [--viewport WxH]\n";
+    "       dunmere_dump --computed PROPERTY[,PROPERTY...] --decls TEXT [--parent-decls TEXT] [--viewport WxH]\n"
+    "       dunmere_dump --html FILE --css FILE [--style PROPERTY[,PROPERTY...]] [--viewport WxH] [--generated]\n"
+    "       dunmere_dump --html FILE --css FILE [--viewport WxH] --query SELECTOR\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "dunmere_dump: %s\n%s", message.c_str(), usage_text);
@@ -227,9 +240,87 @@ int dump_computed(const Options& options) {
   return 0;
 }
 
+// --html with --css and the styled options.
+int styled_mode(int argc, char** argv) {
+  tools::StyledRequest request;
+  const char* html_path = nullptr;
+  const char* css_path = nullptr;
+  bool has_style = false;
+  bool has_viewport = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (option == "--generated") {
+      if (request.generated) return usage_error("--generated given twice");
+      request.generated = true;
+      continue;
+    }
+    if (option != "--html" && option != "--css" && option != "--style" && option != "--viewport" &&
+        option != "--query") {
+      return usage_error("unknown argument '" + std::string(option) + "'");
+    }
+    if (!has_value) return usage_error(std::string(option) + " needs a value");
+    const char* value = argv[++i];
+    if (option == "--html") {
+      if (html_path != nullptr) return usage_error("--html given twice");
+      html_path = value;
+    } else if (option == "--css") {
+      if (css_path != nullptr) return usage_error("--css given twice");
+      css_path = value;
+    } else if (option == "--style") {
+      if (has_style) return usage_error("--style given twice");
+      has_style = true;
+      std::string bad;
+      if (!tools::parse_property_list(value, request.properties, bad)) {
+        return usage_error("not a property: '" + bad + "'");
+      }
+    } else if (option == "--viewport") {
+      if (has_viewport) return usage_error("--viewport given twice");
+      has_viewport = true;
+      if (!parse_viewport(value, request.viewport_width, request.viewport_height)) {
+        return usage_error("--viewport needs WIDTHxHEIGHT, not '" + std::string(value) + "'");
+      }
+    } else {
+      if (request.has_query) return usage_error("--query given twice");
+      request.has_query = true;
+      request.query = value;
+    }
+  }
+  if (html_path == nullptr) return usage_error("--html is required");
+  if (css_path == nullptr) return usage_error("--css is required with --style, --viewport, --generated and --query");
+  if (request.has_query && (has_style || request.generated)) {
+    return usage_error("--query goes with neither --style nor --generated");
+  }
+  if (std::string_view(html_path) == "-" && std::string_view(css_path) == "-") {
+    return usage_error("--html and --css cannot both read standard input");
+  }
+  for (const auto& [path, text] : {std::pair{html_path, &request.html}, std::pair{css_path, &request.css}}) {
+    if (!tools::read_input(path, *text)) {
+      return tools::refuse(std::string("cannot read '") + path + "': " + std::strerror(errno));
+    }
+  }
+  std::string out;
+  std::string error;
+  const int status = tools::run_styled(request, out, error);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (!error.empty()) return tools::refuse(error);
+  return status;
+}
+
+// The styled mode's options, or --html with anything more than its file.
+bool styled_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--css" || option == "--style" || option == "--generated" || option == "--query") return true;
+    if (option == "--html" && argc != 3) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (styled_arguments(argc, argv)) return styled_mode(argc, argv);
   // The file modes take exactly one argument and mix with nothing else.
   if (argc >= 2 && (std::string_view(argv[1]) == "--html" || std::string_view(argv[1]) == "--svg")) {
     if (argc != 3) return usage_error("--html and --svg need one file name (\"-\" for standard input)");

@@ -33,6 +33,10 @@ const char* last_error();
 // with length 0). Malformed markup is never an error; only running out of
 // memory is ("html: out of memory", the part built so far stays).
 EngineStatus load_html(View* view, const char* text, std::size_t length);
+// Replaces the author stylesheet with the parse of `text` and restyles the
+// document. Nothing in a sheet is an error; only running out of memory is
+// ("css: out of memory", the part read so far stays in effect).
+EngineStatus load_css(View* view, const char* text, std::size_t length);
 // Registers (or replaces) the picture called `name`: raster data any
 // decoder of the view understands, or SVG text. `img` elements whose `src`
 // is the name show it.
@@ -40,6 +44,20 @@ EngineStatus image_set(Document* document, const char* name, std::size_t name_le
                        std::size_t data_length);
 
 // --------------------------------------------------------------------- nodes
+
+// The first element matching the selector list `selector`, in document
+// order; none when nothing matches or the selector is invalid (then with
+// "query_selector: invalid selector '...'").
+Node* query_selector(Document* document, const char* selector, std::size_t length);
+// The number of matching elements; the first `capacity` of them, in
+// document order, go to `out` (capacity 0 only counts). 0 for an invalid
+// selector, with its message.
+std::size_t query_selector_all(Document* document, const char* selector, std::size_t length, Node** out,
+                               std::size_t capacity);
+// The same, telling an invalid selector (BadArgument) from no match (Ok
+// with *count 0).
+EngineStatus query_selector_all_checked(Document* document, const char* selector, std::size_t length, Node** out,
+                                        std::size_t capacity, std::size_t* count);
 
 Node* create_element(Document* document, const char* name, std::size_t length);
 Node* create_text(Document* document, const char* text, std::size_t length);

@@ -36,6 +36,12 @@ std::uint32_t node_count(Document* document);
 // built through the interface without parsing HTML.
 Node* document_root(Document* document);
 
+// Styling without a window: the viewport the next restyle uses (a change
+// restyles everything that depends on it), and the restyle that layout
+// would run first.
+void set_viewport(Document* document, float width, float height);
+void restyle_document(Document* document);
+
 enum DumpOption : std::uint32_t {
   DumpGenerated = 1,    // <::before>, <::after>, <::marker>
   DumpAnnotations = 2,  // ~state, ~dirty, ~value
@@ -45,5 +51,16 @@ enum DumpOption : std::uint32_t {
 // dump.cpp for the format. The text lives in the document until the next
 // dump of it.
 EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, std::string_view* out);
+
+// The same dump with lines of the caller's own under each node: after the
+// node's lines (attributes, annotations) the dump calls `annotate`, which
+// adds lines at depth+1 through `add_line` (the text only: the dump writes
+// the "| ", the indentation and the line feed; false when memory ran out).
+// Layers above the tree, such as computed styles, speak through it; a null
+// `annotate` gives exactly the plain dump.
+using DumpAddLine = bool (*)(void* sink, std::string_view line);
+using DumpAnnotate = void (*)(void* context, Node* node, DumpAddLine add_line, void* sink);
+EngineStatus dump_tree(Document* document, Node* start, std::uint32_t options, DumpAnnotate annotate, void* context,
+                       std::string_view* out);
 
 }  // namespace dunmere

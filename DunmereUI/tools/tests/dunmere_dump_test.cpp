@@ -296,3 +296,125 @@ TEST(DunmereDumpSvg, RefusalsGoToStandardErrorWithStatusTwo) {
 }
 
 }  // namespace
+
+// --html with --css: the styled tree and the queries, end to end.
+namespace {
+
+struct StyledFiles {
+  std::string html;
+  std::string css;
+  StyledFiles(const std::string& page, const std::string& sheet)
+      : html(temporary_file(page)), css(temporary_file(sheet)) {}
+  ~StyledFiles() {
+    std::remove(html.c_str());
+    std::remove(css.c_str());
+  }
+};
+
+TEST(DunmereDumpStyled, TreeWithStylesAndGeneratedNodes) {
+  const StyledFiles files("<div id=main class='a b'><p class=x>t</p></div><ul><li>i</li></ul>",
+                          "@media (max-width: 600px) { .x { color: red } } .x::before { content: 'B' }");
+  const Outcome narrow = output_of({"--html", files.html, "--css", files.css, "--style", "color,display",
+                                    "--viewport", "600x400", "--generated"});
+  EXPECT_EQ(narrow.status, 0);
+  EXPECT_EQ(narrow.out,
+            "| <html>\n"
+            "|   ~style color: #000000ff\n"
+            "|   ~style display: block\n"
+            "|   <body>\n"
+            "|     ~style color: #000000ff\n"
+            "|     ~style display: block\n"
+            "|     <div>\n"
+            "|       class=\"a b\"\n"
+            "|       id=\"main\"\n"
+            "|       ~style color: #000000ff\n"
+            "|       ~style display: block\n"
+            "|       <p>\n"
+            "|         class=\"x\"\n"
+            "|         ~style color: #ff0000ff\n"
+            "|         ~style display: block\n"
+            "|         <::before>\n"
+            "|           ~style color: #ff0000ff\n"
+            "|           ~style display: inline\n"
+            "|           \"B\"\n"
+            "|         \"t\"\n"
+            "|     <ul>\n"
+            "|       ~style color: #000000ff\n"
+            "|       ~style display: block\n"
+            "|       <li>\n"
+            "|         ~style color: #000000ff\n"
+            "|         ~style display: list-item\n"
+            "|         <::marker>\n"
+            "|           ~style color: #000000ff\n"
+            "|           ~style display: inline\n"
+            "|           \"•\"\n"
+            "|         \"i\"\n");
+  // Wider than the media bound, at the default viewport, without the
+  // generated nodes: the rule is gone and so are the generated lines.
+  const Outcome wide = output_of({"--html", files.html, "--css", files.css, "--style", "color"});
+  EXPECT_EQ(wide.status, 0);
+  EXPECT_NE(wide.out.find("|       <p>\n|         class=\"x\"\n|         ~style color: #000000ff\n|         \"t\"\n"),
+            std::string::npos)
+      << wide.out;
+  EXPECT_EQ(wide.out.find("<::"), std::string::npos) << wide.out;
+  // Without --style the tree is the plain dump.
+  const Outcome plain = output_of({"--html", files.html, "--css", files.css});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, output_of({"--html", files.html}).out);
+}
+
+TEST(DunmereDumpStyled, QueryLinesAndErrors) {
+  const StyledFiles files("<div id=main class='a b'><p class=x>t</p><p>u</p></div>", "p { color: red }");
+  struct Case {
+    const char* selector;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"p, div", 0, "div#main.a.b\np.x\np\n"},
+      {"#main > .x", 0, "p.x\n"},
+      {"em", 0, ""},
+      {"div >> p", 2, "error: query_selector: invalid selector 'div >> p'\n"},
+      {"p::before span", 2, "error: query_selector: invalid selector 'p::before span'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const Outcome outcome = output_of({"--html", files.html, "--css", files.css, "--query", c.selector});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+  }
+}
+
+TEST(DunmereDumpStyled, UsageErrorsAndRefusals) {
+  const StyledFiles files("<p>t</p>", "p { color: red }");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--html", files.html, "--css", files.css, "--style", "colour"}, "not a property: 'colour'"},
+      {{"--html", files.html, "--css", files.css, "--style", "margin"}, "not a property: 'margin'"},
+      {{"--html", files.html, "--css", files.css, "--style", "color,"}, "not a property: ''"},
+      {{"--css", files.css, "--style", "color"}, "--html is required"},
+      {{"--html", files.html, "--style", "color"}, "--css is required"},
+      {{"--html", files.html, "--viewport", "800x600"}, "--css is required"},
+      {{"--html", files.html, "--css", files.css, "--query", "p", "--style", "color"}, "--query goes with"},
+      {{"--html", files.html, "--css", files.css, "--viewport", "wide"}, "--viewport needs WIDTHxHEIGHT"},
+      {{"--html", files.html, "--css", files.css, "--css", files.css}, "--css given twice"},
+      {{"--html", files.html, "--css", files.css, "--bogus"}, "unknown argument '--bogus'"},
+      {{"--html", files.html, "--css"}, "--css needs a value"},
+      {{"--html", "-", "--css", "-"}, "cannot both read standard input"},
+      {{"--html", files.html, "--css", "/nonexistent/sheet.css"}, "cannot read '/nonexistent/sheet.css'"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    const Outcome errors = errors_of(c.arguments);
+    EXPECT_EQ(errors.status, 2);
+    EXPECT_NE(errors.out.find(c.message), std::string::npos) << errors.out;
+    EXPECT_EQ(output_of(c.arguments).out, "");
+  }
+}
+
+}  // namespace

@@ -121,6 +121,10 @@ UiResult<void> UiDocument::load_html(std::string_view text) {
   return checked(dunmere::load_html(view(), text.data(), text.size()));
 }
 
+UiResult<void> UiDocument::load_css(std::string_view text) {
+  return checked(dunmere::load_css(view(), text.data(), text.size()));
+}
+
 UiResult<void> UiDocument::image_set(std::string_view name, std::span<const std::byte> data) {
   return checked(dunmere::image_set(document(), name.data(), name.size(), data.data(), data.size()));
 }
@@ -129,6 +133,30 @@ UiResult<Element> UiDocument::create_element(std::string_view name) {
   dunmere::Node* node = dunmere::create_element(document(), name.data(), name.size());
   if (node == nullptr) return std::unexpected(error_from(dunmere::EngineStatus::OutOfMemory));
   return Element(node, state_);
+}
+
+UiResult<std::vector<Element>> UiDocument::query_selector_all(std::string_view selector) {
+  // The checked form tells a selector that does not parse from one that
+  // matches nothing; the plain one answers 0 for both.
+  dunmere::Document* doc = document();
+  std::size_t count = 0;
+  dunmere::EngineStatus status =
+      dunmere::query_selector_all_checked(doc, selector.data(), selector.size(), nullptr, 0, &count);
+  if (status != dunmere::EngineStatus::Ok) return std::unexpected(error_from(status));
+  std::vector<Element> elements;
+  if (count == 0) return elements;
+
+  std::vector<dunmere::Node*> slots(count, nullptr);
+  std::size_t filled = 0;
+  status = dunmere::query_selector_all_checked(doc, selector.data(), selector.size(), slots.data(), slots.size(),
+                                               &filled);
+  if (status != dunmere::EngineStatus::Ok) return std::unexpected(error_from(status));
+  const std::size_t kept = std::min(count, filled);
+  elements.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (slots[i] != nullptr) elements.push_back(Element(slots[i], state_));
+  }
+  return elements;
 }
 
 Element UiDocument::root() {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dunmere/dunmere.hpp"
 #include "dunmere/types.hpp"
@@ -75,9 +76,18 @@ class UiDocument {
 
   UiResult<void> attach(dunmere::NativeWindow parent);
   UiResult<void> load_html(std::string_view text);
+  // Replaces the author stylesheet; only running out of memory fails
+  // ("css: out of memory", the part read stays in effect).
+  UiResult<void> load_css(std::string_view text);
   UiResult<void> image_set(std::string_view name, std::span<const std::byte> data);
 
   UiResult<Element> create_element(std::string_view name);
+  // The elements matching the selector list, in document order; empty when
+  // none does. A selector that does not parse is an error (status 1 with
+  // the engine's "query_selector: invalid selector '...'"), never an empty
+  // list: a mistyped selector must not quietly leave a feature without its
+  // elements.
+  UiResult<std::vector<Element>> query_selector_all(std::string_view selector);
   // The html element; a document without one ends the program.
   Element root();
   UiResult<void> append(Element parent, Element child);

@@ -385,6 +385,117 @@ TEST(UiDocumentTest, DocumentDroppedInsideANestedDispatchOfTheSameHandler) {
   EXPECT_TRUE(watch.expired());
 }
 
+// ------------------------------------------------------ stylesheets, queries
+
+TEST(UiDocumentTest, LoadCssOfAMovedFromDocumentIsTheEngineBadArgument) {
+  UiDocument document = make_document();
+  UiDocument moved = std::move(document);
+  ASSERT_TRUE(moved.load_css("p{color:red}"));
+  UiResult<void> loaded = document.load_css("p{color:red}");  // NOLINT(bugprone-use-after-move): on purpose
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), (UiError{EngineStatus::BadArgument, "load_css: bad argument"}));
+}
+
+TEST(UiDocumentTest, LoadCssOutOfMemoryIsAUiErrorWithTheEngineMessage) {
+  std::string sheet;
+  for (int i = 0; i < 3000; ++i) {
+    sheet += ".rule" + std::to_string(i) + " > p{margin-top:" + std::to_string(i) + "px}\n";
+  }
+  std::uint64_t failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    ASSERT_LT(n, 5000u) << "load_css never succeeded";
+    UiDocument document = make_document();
+    dunmere::dom::fail_nth_allocation(n);
+    UiResult<void> loaded = document.load_css(sheet);
+    const bool failed_here = !dunmere::dom::allocation_failure_pending();
+    dunmere::dom::fail_nth_allocation(0);
+    if (!failed_here) {
+      ASSERT_TRUE(loaded) << loaded.error().message;
+      break;
+    }
+    if (loaded) continue;  // a refusal the parse could do without
+    ++failures;
+    EXPECT_EQ(loaded.error(), (UiError{EngineStatus::OutOfMemory, "css: out of memory"})) << "request " << n;
+  }
+  EXPECT_GT(failures, 0u);
+}
+
+// The ids of `elements` in order, joined by spaces ("?" for an element
+// without one).
+std::string ids_of(const std::vector<Element>& elements) {
+  std::string ids;
+  for (const Element& element : elements) {
+    if (!ids.empty()) ids += ' ';
+    std::optional<std::string_view> id = dunmere::get_attribute(element.node(), "id", 2);
+    ids += id ? std::string(*id) : std::string("?");
+  }
+  return ids;
+}
+
+struct QueryCase {
+  const char* selector;
+  const char* ids;     // on success: the matches in document order
+  UiError error;       // status Ok: no error expected
+};
+
+TEST(UiDocumentTest, QuerySelectorAllListsMatchesOrReportsTheSelector) {
+  const QueryCase cases[] = {
+      {"p", "one two four", {}},
+      {".x", "one three", {}},
+      // Document order, whatever the order of the list.
+      {"#four, #one", "one four", {}},
+      {"section > p", "two", {}},
+      {"p.missing", "", {}},
+      {"table", "", {}},
+      {"p[", "", {EngineStatus::BadArgument, "query_selector: invalid selector 'p['"}},
+      {"p >", "", {EngineStatus::BadArgument, "query_selector: invalid selector 'p >'"}},
+      {":no-such-class", "", {EngineStatus::BadArgument, "query_selector: invalid selector ':no-such-class'"}},
+      {"", "", {EngineStatus::BadArgument, "query_selector_all: bad argument"}},
+  };
+  UiDocument document = make_document();
+  ASSERT_TRUE(document.load_html("<p id=one class=x>1</p><section><p id=two>2</p><div id=three class=x></div>"
+                                 "</section><p id=four>4</p>"));
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(c.selector);
+    UiResult<std::vector<Element>> found = document.query_selector_all(c.selector);
+    if (c.error.status == EngineStatus::Ok) {
+      ASSERT_TRUE(found) << found.error().message;
+      EXPECT_EQ(ids_of(*found), c.ids);
+    } else {
+      ASSERT_FALSE(found);
+      EXPECT_EQ(found.error(), c.error);
+    }
+  }
+}
+
+TEST(UiDocumentTest, QueriedElementsBelongToTheirDocument) {
+  UiDocument document = make_document();
+  UiDocument other = make_document();
+  ASSERT_TRUE(document.load_html("<ul><li id=a></li><li id=b></li></ul>"));
+  ASSERT_TRUE(other.load_html("<ul><li id=c></li></ul>"));
+  UiResult<std::vector<Element>> items = document.query_selector_all("li");
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 2u);
+  for (const Element& item : *items) {
+    ASSERT_TRUE(document.set_attribute(item, "title", "mine"));
+    EXPECT_EQ(other.set_attribute(item, "title", "theirs").error(), (UiError{EngineStatus::BadArgument, ""}));
+  }
+  EXPECT_EQ(document.get_attribute((*items)[1], "title"), "mine");
+  // A handle from a query is the same handle as any other of that node.
+  UiResult<std::vector<Element>> again = document.query_selector_all("#b");
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->size(), 1u);
+  EXPECT_EQ(again->front(), (*items)[1]);
+}
+
+TEST(UiDocumentTest, QueryOfAMovedFromDocumentIsTheEngineBadArgument) {
+  UiDocument document = make_document();
+  UiDocument moved = std::move(document);
+  UiResult<std::vector<Element>> found = document.query_selector_all("p");  // NOLINT(bugprone-use-after-move)
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), (UiError{EngineStatus::BadArgument, "query_selector_all: bad argument"}));
+}
+
 using UiDocumentDeathTest = testing::Test;
 
 TEST_F(UiDocumentDeathTest, DocumentWithoutRootEndsTheProgram) {
