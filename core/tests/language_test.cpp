@@ -106,6 +106,20 @@ TEST(LocalizeDocument, SubstitutesEscapesAndLeavesTheRest) {
             "<html dir=\"rtl\"><body>" + html_escape(tr("확인", "ar")) + "</body></html><html dir=\"rtl\">");
 }
 
+TEST(TextDirection, OnlyArabicReadsRightToLeft) {
+  for (const std::string_view code : LANGUAGE_CODES) {
+    const bool want = code == "ar";
+    EXPECT_EQ(right_to_left(code), want) << code;
+    // Documents follow the same property as boxes and menus.
+    EXPECT_EQ(localize_document("<html>", code), want ? "<html dir=\"rtl\">" : "<html>") << code;
+  }
+  // Unknown codes read as English; the comparison is exact.
+  for (const std::string_view code : {"", "AR", "ar-SA", "he", "xx"}) {
+    EXPECT_FALSE(right_to_left(code)) << code;
+    EXPECT_EQ(localize_document("<html>", code), "<html>") << code;
+  }
+}
+
 TEST(LocalizeDocument, TranslationsWithMarkupCharactersAreEscaped) {
   // Row 49 carries double quotes; no translation may break out of an attribute.
   const std::string doc = localize_document("<p title=\"{{\"%s\" 파일이 없습니다.}}\">", "en");

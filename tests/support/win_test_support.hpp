@@ -223,6 +223,31 @@ inline std::wstring message_box_text(HWND box) {
   return std::wstring(buf, copied);
 }
 
+// What a reader gets of a message box's reading direction: the box's own
+// extended style and its text control's styles, read once the box is active
+// (a box's styles are settled then).
+struct MessageBoxReading {
+  LONG box_ex = 0;
+  LONG text_ex = 0;
+  LONG text_style = 0;
+};
+
+inline MessageBoxReading message_box_reading(HWND box) {
+  const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+  poll_until([box, thread] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && info.hwndActive == box;
+  });
+  MessageBoxReading r;
+  r.box_ex = GetWindowLongW(box, GWL_EXSTYLE);
+  if (HWND text = GetDlgItem(box, 0xFFFF)) {
+    r.text_ex = GetWindowLongW(text, GWL_EXSTYLE);
+    r.text_style = GetWindowLongW(text, GWL_STYLE);
+  }
+  return r;
+}
+
 // Presses a button of a dialog as the user would; false when it has none
 // (or the dialog has gone).
 inline bool press_button(HWND dialog, int id = IDOK) {

@@ -43,7 +43,8 @@ void copy_text_to_clipboard(HWND owner, std::string_view utf8, std::string_view 
 
 void show_clipboard_blocked(std::string_view language) {
   (void)vantlib::message_box(to_wide(tr_title(kProductName, language)), to_wide(tr(kClipboardBlockedKey, language)),
-                             vantlib::IconKind::Information, /*ok_only=*/true, /*default_no=*/false);
+                             vantlib::IconKind::Information, /*ok_only=*/true, /*default_no=*/false,
+                             right_to_left(language));
 }
 
 }  // namespace zm

@@ -63,15 +63,16 @@ void Win32OutputPlatform::start_upload(Bytes, SharedSlot<UploadOutcome>) {
 }
 
 void Win32OutputPlatform::show_capture_error(std::string_view language, std::string_view detail) {
-  show_message_box(box_title(language), to_wide(capture_error_message(language, detail)), vantlib::IconKind::Error);
+  show_message_box(box_title(language), to_wide(capture_error_message(language, detail)), vantlib::IconKind::Error,
+                   right_to_left(language));
 }
 
 void Win32OutputPlatform::show_error(std::string_view language, std::string_view text) {
-  show_message_box(box_title(language), to_wide(text), vantlib::IconKind::Error);
+  show_message_box(box_title(language), to_wide(text), vantlib::IconKind::Error, right_to_left(language));
 }
 
 void Win32OutputPlatform::show_information(std::string_view language, std::string_view text) {
-  show_message_box(box_title(language), to_wide(text), vantlib::IconKind::Information);
+  show_message_box(box_title(language), to_wide(text), vantlib::IconKind::Information, right_to_left(language));
 }
 
 void Win32OutputPlatform::play_capture_sound() {
@@ -82,8 +83,8 @@ void Win32OutputPlatform::play_capture_sound() {
 }
 
 void Win32OutputPlatform::show_message_box(const std::wstring& title, const std::wstring& text,
-                                           vantlib::IconKind icon) {
-  (void)vantlib::message_box(title, text, icon, /*ok_only=*/true, /*default_no=*/false);
+                                           vantlib::IconKind icon, bool right_to_left) {
+  (void)vantlib::message_box(title, text, icon, /*ok_only=*/true, /*default_no=*/false, right_to_left);
 }
 
 }  // namespace zm

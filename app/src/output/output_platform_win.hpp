@@ -39,9 +39,11 @@ class Win32OutputPlatform : public OutputPlatform {
   void play_capture_sound() override;
 
  protected:
-  // Every box of this module ends here: modal, OK button only. Its failure is
-  // ignored, as for every message box of the program.
-  virtual void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon);
+  // Every box of this module ends here: modal, OK button only, read right
+  // to left when the language does. Its failure is ignored, as for every
+  // message box of the program.
+  virtual void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon,
+                                bool right_to_left);
 
  private:
   HWND main_window_;

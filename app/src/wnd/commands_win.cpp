@@ -40,7 +40,8 @@ std::shared_ptr<MainWindowHandler> handler() { return ui().handler; }
 
 std::expected<bool, vantlib::DialogError> ask(std::string_view language, const std::string& text,
                                               vantlib::IconKind icon, bool ok_only, bool default_no) {
-  return vantlib::message_box(to_wide(tr_title(kProductName, language)), to_wide(text), icon, ok_only, default_no);
+  return vantlib::message_box(to_wide(tr_title(kProductName, language)), to_wide(text), icon, ok_only, default_no,
+                              right_to_left(language));
 }
 
 bool is_directory(const std::wstring& path) {

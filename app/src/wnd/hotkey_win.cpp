@@ -30,7 +30,7 @@ std::string current_language(const StateHandle& state) {
 
 void show_error(std::string_view language, std::string_view key) {
   (void)vantlib::message_box(to_wide(tr_title(kProductName, language)), to_wide(tr(key, language)),
-                             vantlib::IconKind::Error, true, false);
+                             vantlib::IconKind::Error, true, false, right_to_left(language));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ const MainWindowOps* ops() { return ui().handler ? &ui().handler->ops : nullptr;
 // The message dialog with the product name as its title.
 void show_message(std::string_view language, std::string_view key) {
   const std::wstring title = to_wide(tr_title(kProductName, language));
-  (void)vantlib::message_box(title, to_wide(tr(key, language)), vantlib::IconKind::Information, true, false);
+  (void)vantlib::message_box(title, to_wide(tr(key, language)), vantlib::IconKind::Information, true, false,
+                             right_to_left(language));
 }
 
 void remove_tray_icon(HWND window) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "i18n/language.hpp"
 #include "wnd/commands_win.hpp"
 #include "wnd/menu_win.hpp"
 #include "wnd/tray.hpp"
@@ -47,7 +48,7 @@ void show_tray_menu(const StateHandle& state) {
   } else {
     return;
   }
-  const std::uint32_t id = popup_menu_at_cursor(tray_menu_items(language));
+  const std::uint32_t id = popup_menu_at_cursor(tray_menu_items(language), right_to_left(language));
   if (const std::optional<Command> command = menu_id_to_command(id)) run_command(state, *command);
 }
 

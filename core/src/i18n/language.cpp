@@ -97,6 +97,10 @@ std::size_t language_index(std::string_view code) {
   return 1;
 }
 
+bool right_to_left(std::string_view code) {
+  return LANGUAGE_DIRECTIONS[language_index(code)] == TextDirection::RightToLeft;
+}
+
 std::string_view tr(std::string_view key, std::string_view code) {
   const auto row = row_of(key);
   return row ? message_text(*row, language_index(code)) : key;
@@ -128,7 +132,7 @@ std::string html_escape(std::string_view text) {
 
 std::string localize_document(std::string_view html, std::string_view code) {
   std::string source;
-  if (code == "ar") {
+  if (right_to_left(code)) {
     source.reserve(html.size() + 16);
     std::size_t pos = 0;
     for (;;) {

@@ -25,6 +25,10 @@ std::string resolve_language(const std::vector<std::u16string>& args, std::strin
 // The column of a code (exact, case-sensitive); 1 (English) when unknown.
 std::size_t language_index(std::string_view code);
 
+// Whether the language of `code` reads right to left (its column's
+// direction); false for an unknown code, which reads as English.
+bool right_to_left(std::string_view code);
+
 // The text of the message keyed by its Korean text; the key itself when no
 // row has that key.
 std::string_view tr(std::string_view key, std::string_view code);
@@ -35,8 +39,9 @@ std::string translate_error(const ErrorText& error, std::string_view code);
 // Like tr, but only Korean (code "ko") or English: window and dialog titles.
 std::string_view tr_title(std::string_view key, std::string_view code);
 
-// Replaces every {{ key }} with tr(key), HTML-escaped; for Arabic the exact
-// "<html>" becomes "<html dir=\"rtl\">". Other placeholders are left alone.
+// Replaces every {{ key }} with tr(key), HTML-escaped; for a right-to-left
+// language the exact "<html>" becomes "<html dir=\"rtl\">". Other
+// placeholders are left alone.
 std::string localize_document(std::string_view html, std::string_view code);
 
 // " & < > are escaped; everything else, the apostrophe included, is copied.

@@ -17,6 +17,19 @@ inline constexpr std::array<std::string_view, kLanguageCount> LANGUAGE_CODES = {
     "sv", "da", "nb", "pt-BR", "pt-PT", "ar", "pl", "tr", "id", "vi", "hi",
 };
 
+// Which way a language's text runs; shown text, boxes and menus follow it.
+enum class TextDirection { LeftToRight, RightToLeft };
+
+// The direction of each column, in LANGUAGE_CODES order.
+inline constexpr std::array<TextDirection, kLanguageCount> LANGUAGE_DIRECTIONS = [] {
+  std::array<TextDirection, kLanguageCount> directions{};
+  directions.fill(TextDirection::LeftToRight);
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (LANGUAGE_CODES[i] == "ar") directions[i] = TextDirection::RightToLeft;
+  }
+  return directions;
+}();
+
 struct LanguageMenuEntry {
   std::string_view code;
   std::string_view name;  // in its own language

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "win_test_support.hpp"
+
 namespace vantlib {
 namespace {
 
@@ -73,13 +75,14 @@ const Button* button(const FoundDialog& d, int id) {
 
 // Shows a box on a worker thread (it is modal) and hands back its answer.
 std::future<std::expected<bool, DialogError>> show_async(std::wstring title, bool ok_only, bool default_no,
-                                                         DWORD* thread_id = nullptr) {
+                                                         DWORD* thread_id = nullptr, bool right_to_left = false) {
   std::promise<DWORD> tid;
   auto tid_future = tid.get_future();
-  auto result = std::async(std::launch::async, [title, ok_only, default_no, p = std::move(tid)]() mutable {
-    p.set_value(GetCurrentThreadId());
-    return message_box(title, L"Body text", IconKind::Question, ok_only, default_no);
-  });
+  auto result =
+      std::async(std::launch::async, [title, ok_only, default_no, right_to_left, p = std::move(tid)]() mutable {
+        p.set_value(GetCurrentThreadId());
+        return message_box(title, L"Body text", IconKind::Question, ok_only, default_no, right_to_left);
+      });
   const DWORD id = tid_future.get();
   if (thread_id) *thread_id = id;
   return result;
@@ -183,17 +186,63 @@ TEST_F(MessageBoxTest, OwnedByTheVisibleMainWindowOtherwiseOwnerlessAndTopmost) 
   }
 }
 
-TEST(MessageBoxStyle, MapsIconsAndButtons) {
-  struct Case { IconKind icon; bool ok_only; bool default_no; UINT want; };
+TEST(MessageBoxStyle, MapsIconsButtonsAndReadingDirection) {
+  struct Case { IconKind icon; bool ok_only; bool default_no; bool right_to_left; UINT want; };
   const UINT always = MB_SETFOREGROUND | MB_TOPMOST;
+  const UINT rtl = MB_RTLREADING | MB_RIGHT;
   const Case cases[] = {
-      {IconKind::None, true, false, always | MB_OK},
-      {IconKind::Information, true, true, always | MB_OK | MB_ICONINFORMATION},
-      {IconKind::Warning, false, false, always | MB_YESNO | MB_ICONWARNING},
-      {IconKind::Error, false, true, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONERROR},
-      {IconKind::Question, false, true, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION},
+      {IconKind::None, true, false, false, always | MB_OK},
+      {IconKind::Information, true, true, false, always | MB_OK | MB_ICONINFORMATION},
+      {IconKind::Warning, false, false, false, always | MB_YESNO | MB_ICONWARNING},
+      {IconKind::Error, false, true, false, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONERROR},
+      {IconKind::Question, false, true, false, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION},
+      {IconKind::None, true, false, true, always | MB_OK | rtl},
+      {IconKind::Information, true, false, true, always | MB_OK | MB_ICONINFORMATION | rtl},
+      {IconKind::Question, false, true, true, always | MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | rtl},
   };
-  for (const auto& c : cases) EXPECT_EQ(message_box_style(c.icon, c.ok_only, c.default_no), c.want);
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_box_style(c.icon, c.ok_only, c.default_no, c.right_to_left), c.want)
+        << static_cast<int>(c.icon) << " ok_only " << c.ok_only << " default_no " << c.default_no << " rtl "
+        << c.right_to_left;
+  }
+}
+
+TEST_F(MessageBoxTest, RightToLeftBoxesReadAndAlignToTheRight) {
+  constexpr LONG kDirectionEx = WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LAYOUTRTL;
+  for (const bool rtl : {true, false}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    auto answer = show_async(L"Zelmora direction", false, true, nullptr, rtl);
+    const FoundDialog d = wait_for_dialog(L"Zelmora direction");
+    ASSERT_NE(d.hwnd, nullptr);
+    const zm::test::MessageBoxReading r = zm::test::message_box_reading(d.hwnd);
+    EXPECT_EQ(zm::test::message_box_text(d.hwnd), rtl ? L"\u202BBody text\u202C" : L"Body text");
+    if (rtl) {
+      EXPECT_EQ(r.text_ex & (WS_EX_RTLREADING | WS_EX_RIGHT), WS_EX_RTLREADING | WS_EX_RIGHT);
+      EXPECT_EQ(r.text_style & SS_TYPEMASK, SS_RIGHT);
+    } else {
+      EXPECT_EQ(r.box_ex & kDirectionEx, 0);
+      EXPECT_EQ(r.text_ex & kDirectionEx, 0);
+      EXPECT_EQ(r.text_style & SS_TYPEMASK, SS_LEFT);
+    }
+    EXPECT_EQ(r.box_ex & WS_EX_LAYOUTRTL, 0) << "the buttons keep their order";
+    ASSERT_NE(button(d, IDNO), nullptr);
+    SendMessageW(button(d, IDNO)->hwnd, BM_CLICK, 0, 0);
+    const auto result = wait_result(answer);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+  }
+}
+
+TEST(RightToLeftEmbedded, WrapsEachNonEmptyLine) {
+  struct Case { const wchar_t* text; const wchar_t* want; };
+  const Case cases[] = {
+      {L"", L""},
+      {L"a b.", L"\u202Ba b.\u202C"},
+      {L"one\n\ntwo", L"\u202Bone\u202C\n\n\u202Btwo\u202C"},
+      {L"one\r\ntwo\n", L"\u202Bone\u202C\r\n\u202Btwo\u202C\n"},
+      {L"\n", L"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(right_to_left_embedded(c.text), c.want);
 }
 
 // Run only as a child of the test below, in a process of its own, because the

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.hpp"
 #include "output/clipboard.hpp"
 #include "output/clipboard_win.hpp"
 #include "output/file_system_win.hpp"
+#include "output/messages.hpp"
 #include "win/system_error_text_win.hpp"
+#include "win/wide.hpp"
 #include "test_support_win.hpp"
 
 namespace zm::test {
@@ -169,15 +172,17 @@ TEST_F(DeliverOutputTest, AFolderThatCannotBeMadeShowsTheFolderAndTheSystemsText
   EXPECT_EQ(text.find_first_of("\r\n", head.size()), std::string::npos) << text;
 }
 
-TEST(Win32OutputPlatform, BoxesCarryTheProductTitleAndTheLanguagesTexts) {
+TEST(Win32OutputPlatform, BoxesCarryTheProductTitleAndTheLanguagesTextsAndDirection) {
   struct Case {
     const char* language;
     std::wstring title;
     std::wstring capture_failed;
+    bool right_to_left;
   };
   const Case cases[] = {
-      {"en", L"Zelmora", L"Capture failed."},
-      {"ko", L"Zelmora", L"캡쳐가 실패하였습니다."},
+      {"en", L"Zelmora", L"Capture failed.", false},
+      {"ko", L"Zelmora", L"캡쳐가 실패하였습니다.", false},
+      {"ar", L"Zelmora", to_wide(tr(kCaptureFailedKey, "ar")), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -194,6 +199,7 @@ TEST(Win32OutputPlatform, BoxesCarryTheProductTitleAndTheLanguagesTexts) {
     EXPECT_EQ(platform.boxes[1].icon, vantlib::IconKind::Information);
     EXPECT_EQ(platform.boxes[2].text, L"upload text");
     EXPECT_EQ(platform.boxes[2].icon, vantlib::IconKind::Error);
+    for (const Box& box : platform.boxes) EXPECT_EQ(box.right_to_left, c.right_to_left);
   }
 }
 

@@ -209,6 +209,7 @@ struct Box {
   std::wstring title;
   std::wstring text;
   vantlib::IconKind icon;
+  bool right_to_left;
 };
 
 // The real platform, with message boxes caught before they appear (a modal
@@ -233,8 +234,9 @@ class ObservedPlatform : public Win32OutputPlatform {
   }
 
  protected:
-  void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon) override {
-    boxes.push_back({title, text, icon});
+  void show_message_box(const std::wstring& title, const std::wstring& text, vantlib::IconKind icon,
+                        bool right_to_left) override {
+    boxes.push_back({title, text, icon, right_to_left});
   }
 };
 

@@ -12,10 +12,13 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialog/message_box_win.hpp"
+#include "i18n/language.hpp"
 #include "prefs/tests/fake_pref_store.hpp"
+#include "win/wide.hpp"
 #include "win_test_support.hpp"
 #include "wnd/commands_win.hpp"
 #include "wnd/hotkey_win.hpp"
@@ -123,7 +126,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   static void show_box() {
-    (void)vantlib::message_box(kBoxTitle, L"Busy", vantlib::IconKind::Information, true, false);
+    (void)vantlib::message_box(kBoxTitle, L"Busy", vantlib::IconKind::Information, true, false, false);
   }
 
   // A worker's result and its wake-up, as text recognition sends them.
@@ -380,6 +383,92 @@ TEST_F(MainWindowTest, ApplyingAHotkeyReplacesTheOldOneOnlyWhenTheNewOneIsFree) 
   UnregisterHotKey(nullptr, 0x7A13);
   EXPECT_EQ(text, L"Using shortcut keys in another program.");
   EXPECT_EQ(store.get(kPrefsKey, "hotkey")->dword, 0xA041u);
+}
+
+// The quit question in a right-to-left language reads right to left and is
+// aligned to the right; in any other language it is not.
+TEST_F(MainWindowTest, TheQuitQuestionReadsRightToLeftOnlyInARightToLeftLanguage) {
+  struct Case {
+    const char* language;
+    bool right_to_left;
+    std::wstring before;
+    std::wstring after;
+  };
+  const Case cases[] = {{"ar", true, L"\u202B", L"\u202C"}, {"de", false, L"", L""}};
+  constexpr LONG kDirectionEx = WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LAYOUTRTL;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    reopen(BoxWhile::StateFree);
+    state_->borrow().value()->language = c.language;
+    auto user = std::async(std::launch::async, [] {
+      std::pair<std::wstring, test::MessageBoxReading> seen;
+      HWND box = wait_for_box(L"Zelmora");
+      if (!box) return seen;
+      seen = {test::message_box_text(box), test::message_box_reading(box)};
+      test::press_button(box, IDNO);
+      return seen;
+    });
+    run_command(state_, cmd::Quit{});
+    const auto [text, reading] = user.get();
+    ASSERT_EQ(text, c.before + to_wide(tr("정말 종료하시겠습니까?", c.language)) + c.after)
+        << "the quit question was asked";
+    if (c.right_to_left) {
+      EXPECT_EQ(reading.text_ex & (WS_EX_RTLREADING | WS_EX_RIGHT), WS_EX_RTLREADING | WS_EX_RIGHT);
+      EXPECT_EQ(reading.text_style & SS_TYPEMASK, SS_RIGHT);
+    } else {
+      EXPECT_EQ(reading.box_ex & kDirectionEx, 0);
+      EXPECT_EQ(reading.text_ex & kDirectionEx, 0);
+      EXPECT_EQ(reading.text_style & SS_TYPEMASK, SS_LEFT);
+    }
+    EXPECT_TRUE(IsWindow(window_)) << "No keeps the program running";
+  }
+}
+
+// The tray menu in a right-to-left language is laid out from the right (its
+// window mirrored) and its texts keep right-to-left order; in any other
+// language neither. No item carries MFT_RIGHTORDER in either: Wine then
+// draws the menu as an empty sliver.
+TEST_F(MainWindowTest, TheTrayMenuIsLaidOutFromTheRightOnlyInARightToLeftLanguage) {
+  struct Case {
+    const char* language;
+    LONG layout;
+    std::wstring before;
+    std::wstring after;
+  };
+  const Case cases[] = {{"ar", WS_EX_LAYOUTRTL, L"\u202B", L"\u202C"}, {"de", 0, L"", L""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    reopen(BoxWhile::StateFree);
+    state_->borrow().value()->language = c.language;
+    std::vector<UINT> order_flags;
+    std::vector<std::wstring> texts;
+    LONG layout = -1;
+    run_loop_with([&] {
+      PostMessageW(window_, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+      HWND menu_window = test::wait_for_window(L"#32768");
+      ASSERT_NE(menu_window, nullptr) << "no tray menu";
+      layout = GetWindowLongW(menu_window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
+      const auto menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+      for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        order_flags.push_back(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)
+                                  ? info.fType & MFT_RIGHTORDER
+                                  : 0xFFFFFFFFu);
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        texts.push_back(text);
+      }
+      test::post_key(menu_window, VK_ESCAPE);
+      test::poll_until([menu_window] { return !IsWindow(menu_window) || !IsWindowVisible(menu_window); }, 10s);
+      PostMessageW(window_, WM_USER, kRemoteQuit, 0);
+    });
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.back(), c.before + to_wide(tr("종료하기", c.language)) + c.after) << "the menu in the language";
+    EXPECT_EQ(layout, c.layout);
+    EXPECT_EQ(order_flags, std::vector<UINT>(6, 0u));
+  }
 }
 
 // A second Quit while the quit procedure runs (its own boxes may be up)

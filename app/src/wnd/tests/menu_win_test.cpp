@@ -26,7 +26,7 @@ TEST(PopupMenu, CarriesChecksGreyedTextsSubmenusAndSeparators) {
       MenuItem::submenu("More", {MenuItem::item("Inner", 21, true), MenuItem::item("Other", 22)}),
       MenuItem::item("\xED\x95\x9C\xEA\xB8\x80", 9),  // UTF-8 reaches the menu as the same text
   };
-  const UniqueMenu menu = build_popup_menu(items);
+  const UniqueMenu menu = build_popup_menu(items, false);
   ASSERT_TRUE(menu);
   HMENU m = menu.get();
   ASSERT_EQ(GetMenuItemCount(m), 6);
@@ -62,8 +62,39 @@ TEST(PopupMenu, CarriesChecksGreyedTextsSubmenusAndSeparators) {
   EXPECT_FALSE(GetMenuState(sub, 1, MF_BYPOSITION) & MF_CHECKED);
 }
 
+// Right to left, every text, a submenu's included, is one right-to-left
+// embedding, so a text that starts with a Latin word keeps its order.
+TEST(PopupMenu, RightToLeftTextsAreRightToLeftEmbeddings) {
+  const std::vector<MenuItem> items = {
+      MenuItem::item("Dunmerenet \xD9\x85\xD9\x86", 7),
+      MenuItem::disabled("Nothing here"),
+      MenuItem::separator(),
+      MenuItem::submenu("More", {MenuItem::item("Inner", 21)}),
+  };
+  struct Case {
+    bool right_to_left;
+    const wchar_t* before;
+    const wchar_t* after;
+  };
+  for (const Case& c : {Case{true, L"\u202B", L"\u202C"}, Case{false, L"", L""}}) {
+    SCOPED_TRACE(c.right_to_left ? "right to left" : "left to right");
+    const UniqueMenu menu = build_popup_menu(items, c.right_to_left);
+    ASSERT_TRUE(menu);
+    const auto wrapped = [&](const wchar_t* text) { return c.before + std::wstring(text) + c.after; };
+    EXPECT_EQ(item_text(menu.get(), 0), wrapped(L"Dunmerenet \u0645\u0646"));
+    EXPECT_EQ(item_text(menu.get(), 1), wrapped(L"Nothing here"));
+    EXPECT_TRUE(GetMenuState(menu.get(), 2, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(item_text(menu.get(), 3), wrapped(L"More"));
+    ASSERT_NE(GetSubMenu(menu.get(), 3), nullptr);
+    EXPECT_EQ(item_text(GetSubMenu(menu.get(), 3), 0), wrapped(L"Inner"));
+    EXPECT_EQ(GetMenuItemID(menu.get(), 0), 7u);
+  }
+}
+
 TEST(PopupMenu, WithoutAMainWindowNothingIsShownAndNothingChosen) {
-  EXPECT_EQ(popup_menu_at_cursor({MenuItem::item("Plain", 7)}), 0u);
+  for (const bool right_to_left : {false, true}) {
+    EXPECT_EQ(popup_menu_at_cursor({MenuItem::item("Plain", 7)}, right_to_left), 0u) << right_to_left;
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const MessageColumn kColumn_ar = {
     /*   9 Color Picker */
     "منتقي الألوان",
     /*  10 SaveTo */
-    "حفظ إلى",
+    "وجهة الإخراج",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -81,7 +81,7 @@ const MessageColumn kColumn_ar = {
     /*  37 Image upload failed. */
     "فشل رفع الصورة.",
     /*  38 Non capable capture region. */
-    "لا يمكن استخدام وضع الالتقاط هذا مع وجهة الحفظ المحددة.",
+    "لا يمكن استخدام وضع الالتقاط هذا مع وجهة الإخراج المحددة.",
     /*  39 Setting */
     "الإعدادات",
     /*  40 Using shortcut keys in another program. */
@@ -127,11 +127,11 @@ const MessageColumn kColumn_ar = {
     /*  60 Delete Floating */
     "إغلاق النافذة العائمة",
     /*  61 Delete All Floating */
-    "إغلاق كل النوافذ العائمة",
+    "إغلاق جميع النوافذ العائمة",
     /*  62 Web page capture is not available. */
     "التقاط صفحات الويب غير متاح.",
     /*  63 Failed to select a folder. */
-    "تعذّر تحديد مجلد.",
+    "تعذّر تحديد المجلد.",
     /*  64 Microsoft Edge or Google Chrome is not installed. */
     "لم يتم تثبيت Microsoft Edge أو Google Chrome.",
     /*  65 Browser executable not found. */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_ar = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "حظر برنامج مكافحة فيروسات معيب أو برنامج ضار ميزة التشغيل عند بدء تشغيل Windows.",
     /*  90 GIF(Video) */
-    "GIF(فيديو)",
+    "GIF (فيديو)",
     /*  91 WebP(Video) */
-    "WebP(فيديو)",
+    "WebP (فيديو)",
     /*  92 Animation frame rate */
     "معدل إطارات الرسوم المتحركة",
     /*  93 Cannot continue recording. */
@@ -201,7 +201,7 @@ const MessageColumn kColumn_ar = {
     /*  97 Text recognition language */
     "لغة التعرّف على النص",
     /*  98 Set Folder */
-    "تعيين المجلد",
+    "تعيين مجلد الحفظ",
     /*  99 Settings */
     "الإعدادات",
     /* 100 General */

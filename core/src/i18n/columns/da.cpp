@@ -25,7 +25,7 @@ const MessageColumn kColumn_da = {
     /*   9 Color Picker */
     "Farvevælger",
     /*  10 SaveTo */
-    "Gem som",
+    "Output",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_da = {
     /*  35 Are you sure you want to quit? */
     "Vil du virkelig afslutte?",
     /*  36 Uploading. */
-    "Uploader...",
+    "Uploader…",
     /*  37 Image upload failed. */
     "Billedet kunne ikke uploades.",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_da = {
     /*  48 Capture failed. */
     "Skærmbilledet kunne ikke tages.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" blev ikke fundet.",
+    "Filen \"%s\" blev ikke fundet.",
     /*  50 Limit recording time */
     "Begræns optagelsestid",
     /*  51 Unlimited */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_da = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Et defekt antivirusprogram eller et skadeligt program har blokeret kørsel ved systemstart.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Billedhastighed for animation",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_da = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Der blev ikke fundet nogen H.264-koder.\n\nInstallér Media Feature Pack.",
     /*  95 Capture */
-    "Tag skærmbillede",
+    "Skærmbillede",
     /*  96 Quality */
     "Kvalitet",
     /*  97 Text recognition language */

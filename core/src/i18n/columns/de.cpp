@@ -25,7 +25,7 @@ const MessageColumn kColumn_de = {
     /*   9 Color Picker */
     "Farbauswahl",
     /*  10 SaveTo */
-    "Speichern als",
+    "Ausgabe",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_de = {
     /*  35 Are you sure you want to quit? */
     "Möchten Sie das Programm wirklich beenden?",
     /*  36 Uploading. */
-    "Wird hochgeladen...",
+    "Wird hochgeladen…",
     /*  37 Image upload failed. */
     "Das Bild konnte nicht hochgeladen werden.",
     /*  38 Non capable capture region. */
@@ -91,7 +91,7 @@ const MessageColumn kColumn_de = {
     /*  42 An unknown program is using the shortcut key.\n\nPlease change the shortcut key. */
     "Ein unbekanntes Programm verwendet die Tastenkombination.\n\nBitte ändern Sie die Tastenkombination.",
     /*  43 Presets */
-    "Voreinstellungen",
+    "Vorgaben",
     /*  44 Add */
     "Hinzufügen",
     /*  45 Current size */
@@ -103,9 +103,9 @@ const MessageColumn kColumn_de = {
     /*  48 Capture failed. */
     "Die Aufnahme ist fehlgeschlagen.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" wurde nicht gefunden.",
+    "Die Datei \"%s\" wurde nicht gefunden.",
     /*  50 Limit recording time */
-    "Aufzeichnungsdauer begrenzen",
+    "Maximale Aufzeichnungsdauer",
     /*  51 Unlimited */
     "Unbegrenzt",
     /*  52 30 minutes */
@@ -145,9 +145,9 @@ const MessageColumn kColumn_de = {
     /*  69 A capture is already in progress. */
     "Es läuft bereits eine Aufnahme.",
     /*  70 No page tab to capture. */
-    "Es ist keine Registerkarte mit einer Seite zum Aufnehmen vorhanden.",
+    "Es ist kein Tab mit einer Seite zum Aufnehmen vorhanden.",
     /*  71 No visible tab found. */
-    "Es wurde keine sichtbare Registerkarte gefunden.",
+    "Es wurde kein sichtbarer Tab gefunden.",
     /*  72 Capture timed out. */
     "Zeitüberschreitung bei der Aufnahme.",
     /*  73 The page is too large to capture. */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_de = {
     /*  87 Recording */
     "Aufzeichnung läuft",
     /*  88 Recording is in progress. */
-    "Es läuft bereits eine Aufzeichnung.",
+    "Es läuft gerade eine Aufzeichnung.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Ein fehlerhaftes Antivirenprogramm oder ein Schadprogramm hat die Ausführung beim Systemstart blockiert.",
     /*  90 GIF(Video) */
-    "GIF(Video)",
+    "GIF (Video)",
     /*  91 WebP(Video) */
-    "WebP(Video)",
+    "WebP (Video)",
     /*  92 Animation frame rate */
     "Bildrate der Animation",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_de = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Es wurde kein H.264-Encoder gefunden.\n\nBitte installieren Sie das Media Feature Pack.",
     /*  95 Capture */
-    "Aufnehmen",
+    "Aufnahme",
     /*  96 Quality */
     "Qualität",
     /*  97 Text recognition language */

@@ -25,7 +25,7 @@ const MessageColumn kColumn_es = {
     /*   9 Color Picker */
     "Selector de color",
     /*  10 SaveTo */
-    "Guardar en",
+    "Destino",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_es = {
     /*  87 Recording */
     "Grabando",
     /*  88 Recording is in progress. */
-    "Ya hay una grabación en curso.",
+    "Hay una grabación en curso.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Un antivirus defectuoso o un programa malicioso ha bloqueado el inicio automático con Windows.",
     /*  90 GIF(Video) */
-    "GIF(vídeo)",
+    "GIF (vídeo)",
     /*  91 WebP(Video) */
-    "WebP(vídeo)",
+    "WebP (vídeo)",
     /*  92 Animation frame rate */
     "Velocidad de fotogramas de la animación",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_es = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "No se encontró ningún codificador H.264.\n\nInstala el Media Feature Pack.",
     /*  95 Capture */
-    "Capturar",
+    "Captura",
     /*  96 Quality */
     "Calidad",
     /*  97 Text recognition language */

@@ -41,9 +41,9 @@ const MessageColumn kColumn_fr = {
     /*  17 Hotkey setting */
     "Définir le raccourci clavier",
     /*  18 Sequence #1 */
-    "Séquence #1",
+    "Numérotation #1",
     /*  19 Sequence #2 */
-    "Séquence #2",
+    "Numérotation #2",
     /*  20 DateTime */
     "Date et heure",
     /*  21 Include sound */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_fr = {
     /*  48 Capture failed. */
     "Échec de la capture.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" : fichier introuvable.",
+    "Fichier \"%s\" introuvable.",
     /*  50 Limit recording time */
     "Durée maximale d'enregistrement",
     /*  51 Unlimited */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_fr = {
     /*  87 Recording */
     "Enregistrement en cours",
     /*  88 Recording is in progress. */
-    "Un enregistrement est déjà en cours.",
+    "Un enregistrement est en cours.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Un antivirus défectueux ou un programme malveillant a bloqué le lancement au démarrage de Windows.",
     /*  90 GIF(Video) */
-    "GIF(vidéo)",
+    "GIF (vidéo)",
     /*  91 WebP(Video) */
-    "WebP(vidéo)",
+    "WebP (vidéo)",
     /*  92 Animation frame rate */
     "Fréquence d'images de l'animation",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_fr = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Aucun encodeur H.264 n'a été trouvé.\n\nVeuillez installer le Media Feature Pack.",
     /*  95 Capture */
-    "Capturer",
+    "Capture",
     /*  96 Quality */
     "Qualité",
     /*  97 Text recognition language */

@@ -185,9 +185,9 @@ const MessageColumn kColumn_hi = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "किसी दोषपूर्ण एंटीवायरस या दुर्भावनापूर्ण प्रोग्राम ने सिस्टम प्रारंभ होने पर चलाने की सेटिंग को अवरुद्ध कर दिया है।",
     /*  90 GIF(Video) */
-    "GIF(वीडियो)",
+    "GIF (वीडियो)",
     /*  91 WebP(Video) */
-    "WebP(वीडियो)",
+    "WebP (वीडियो)",
     /*  92 Animation frame rate */
     "एनिमेशन फ़्रेम दर",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_hi = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "कोई H.264 एन्कोडर नहीं मिला।\n\nकृपया Media Feature Pack इंस्टॉल करें।",
     /*  95 Capture */
-    "कैप्चर करें",
+    "कैप्चर",
     /*  96 Quality */
     "गुणवत्ता",
     /*  97 Text recognition language */

@@ -25,7 +25,7 @@ const MessageColumn kColumn_id = {
     /*   9 Color Picker */
     "Pemilih warna",
     /*  10 SaveTo */
-    "Simpan ke",
+    "Tujuan",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_id = {
     /*  35 Are you sure you want to quit? */
     "Yakin ingin keluar?",
     /*  36 Uploading. */
-    "Sedang mengunggah.",
+    "Sedang mengunggah…",
     /*  37 Image upload failed. */
     "Gagal mengunggah gambar.",
     /*  38 Non capable capture region. */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_id = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Antivirus yang bermasalah atau program berbahaya telah memblokir fitur berjalan otomatis saat Windows dimulai.",
     /*  90 GIF(Video) */
-    "GIF(Animasi)",
+    "GIF (animasi)",
     /*  91 WebP(Video) */
-    "WebP(Animasi)",
+    "WebP (animasi)",
     /*  92 Animation frame rate */
     "Kecepatan bingkai animasi",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_id = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Pengode H.264 tidak ditemukan.\n\nSilakan instal Media Feature Pack.",
     /*  95 Capture */
-    "Tangkap",
+    "Tangkapan layar",
     /*  96 Quality */
     "Kualitas",
     /*  97 Text recognition language */

@@ -25,7 +25,7 @@ const MessageColumn kColumn_it = {
     /*   9 Color Picker */
     "Selettore colore",
     /*  10 SaveTo */
-    "Salva in",
+    "Destinazione",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_it = {
     /*  87 Recording */
     "Registrazione in corso",
     /*  88 Recording is in progress. */
-    "È già in corso una registrazione.",
+    "È in corso una registrazione.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Un antivirus difettoso o un programma dannoso ha bloccato l'avvio automatico con Windows.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Frequenza fotogrammi dell'animazione",
     /*  93 Cannot continue recording. */

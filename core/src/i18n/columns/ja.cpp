@@ -9,13 +9,13 @@ const MessageColumn kColumn_ja = {
     /*   1 Zelmora */
     "Zelmora",
     /*   2 Capture */
-    "キャプチャ",
+    "キャプチャ方法",
     /*   3 Full Screen */
     "全画面",
     /*   4 Region */
     "範囲",
     /*   5 Drag */
-    "ドラッグ",
+    "ドラッグで範囲選択",
     /*   6 Active Window */
     "アクティブウィンドウ",
     /*   7 Window Control */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_ja = {
     /*  35 Are you sure you want to quit? */
     "本当に終了しますか？",
     /*  36 Uploading. */
-    "アップロードしています。",
+    "アップロード中…",
     /*  37 Image upload failed. */
     "画像のアップロードに失敗しました。",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_ja = {
     /*  48 Capture failed. */
     "キャプチャに失敗しました。",
     /*  49 \"%s\" file not found. */
-    "\"%s\" ファイルが見つかりません。",
+    "ファイル \"%s\" が見つかりません。",
     /*  50 Limit recording time */
     "最大録画時間",
     /*  51 Unlimited */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_ja = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "不具合のあるウイルス対策ソフトまたは悪意のあるプログラムによって、Windows 起動時の実行がブロックされました。",
     /*  90 GIF(Video) */
-    "GIF(動画)",
+    "GIF (動画)",
     /*  91 WebP(Video) */
-    "WebP(動画)",
+    "WebP (動画)",
     /*  92 Animation frame rate */
     "アニメーションのフレームレート",
     /*  93 Cannot continue recording. */

@@ -25,7 +25,7 @@ const MessageColumn kColumn_nb = {
     /*   9 Color Picker */
     "Fargevelger",
     /*  10 SaveTo */
-    "Lagre som",
+    "Utdata",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_nb = {
     /*  35 Are you sure you want to quit? */
     "Er du sikker på at du vil avslutte?",
     /*  36 Uploading. */
-    "Laster opp...",
+    "Laster opp…",
     /*  37 Image upload failed. */
     "Kunne ikke laste opp bildet.",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_nb = {
     /*  48 Capture failed. */
     "Kunne ikke ta skjermbilde.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" ble ikke funnet.",
+    "Filen \"%s\" ble ikke funnet.",
     /*  50 Limit recording time */
     "Begrens opptakstid",
     /*  51 Unlimited */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_nb = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Et defekt antivirusprogram eller et skadelig program har blokkert kjøring ved systemoppstart.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Bildefrekvens for animasjon",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_nb = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Fant ingen H.264-koder.\n\nInstaller Media Feature Pack.",
     /*  95 Capture */
-    "Ta skjermbilde",
+    "Skjermbilde",
     /*  96 Quality */
     "Kvalitet",
     /*  97 Text recognition language */

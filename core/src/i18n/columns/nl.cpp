@@ -25,7 +25,7 @@ const MessageColumn kColumn_nl = {
     /*   9 Color Picker */
     "Kleurkiezer",
     /*  10 SaveTo */
-    "Opslaan als",
+    "Uitvoer",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_nl = {
     /*  35 Are you sure you want to quit? */
     "Weet u zeker dat u wilt afsluiten?",
     /*  36 Uploading. */
-    "Bezig met uploaden...",
+    "Bezig met uploaden…",
     /*  37 Image upload failed. */
     "Het uploaden van de afbeelding is mislukt.",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_nl = {
     /*  48 Capture failed. */
     "Vastleggen is mislukt.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" is niet gevonden.",
+    "Het bestand \"%s\" is niet gevonden.",
     /*  50 Limit recording time */
     "Opnameduur beperken",
     /*  51 Unlimited */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_nl = {
     /*  87 Recording */
     "Opname bezig",
     /*  88 Recording is in progress. */
-    "Er loopt al een opname.",
+    "Er loopt een opname.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Een defect antivirusprogramma of schadelijk programma heeft het uitvoeren bij opstarten geblokkeerd.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Framesnelheid van animaties",
     /*  93 Cannot continue recording. */

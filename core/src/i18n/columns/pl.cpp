@@ -25,7 +25,7 @@ const MessageColumn kColumn_pl = {
     /*   9 Color Picker */
     "Próbnik kolorów",
     /*  10 SaveTo */
-    "Zapisz do",
+    "Miejsce docelowe",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_pl = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Uruchamianie przy starcie systemu zostało zablokowane przez wadliwy program antywirusowy lub złośliwe oprogramowanie.",
     /*  90 GIF(Video) */
-    "GIF(wideo)",
+    "GIF (wideo)",
     /*  91 WebP(Video) */
-    "WebP(wideo)",
+    "WebP (wideo)",
     /*  92 Animation frame rate */
     "Szybkość klatek animacji",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_pl = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Nie znaleziono kodera H.264.\n\nZainstaluj pakiet Media Feature Pack.",
     /*  95 Capture */
-    "Przechwyć",
+    "Zrzut ekranu",
     /*  96 Quality */
     "Jakość",
     /*  97 Text recognition language */

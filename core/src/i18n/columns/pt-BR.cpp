@@ -25,7 +25,7 @@ const MessageColumn kColumn_pt_BR = {
     /*   9 Color Picker */
     "Seletor de cores",
     /*  10 SaveTo */
-    "Salvar em",
+    "Destino",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_pt_BR = {
     /*  87 Recording */
     "Gravando",
     /*  88 Recording is in progress. */
-    "Já existe uma gravação em andamento.",
+    "Há uma gravação em andamento.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Um antivírus com defeito ou um programa mal-intencionado bloqueou a inicialização automática com o Windows.",
     /*  90 GIF(Video) */
-    "GIF(vídeo)",
+    "GIF (vídeo)",
     /*  91 WebP(Video) */
-    "WebP(vídeo)",
+    "WebP (vídeo)",
     /*  92 Animation frame rate */
     "Taxa de quadros da animação",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_pt_BR = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Nenhum codificador H.264 foi encontrado.\n\nInstale o Media Feature Pack.",
     /*  95 Capture */
-    "Capturar",
+    "Captura",
     /*  96 Quality */
     "Qualidade",
     /*  97 Text recognition language */

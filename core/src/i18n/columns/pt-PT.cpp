@@ -25,7 +25,7 @@ const MessageColumn kColumn_pt_PT = {
     /*   9 Color Picker */
     "Seletor de cores",
     /*  10 SaveTo */
-    "Guardar em",
+    "Destino",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -181,13 +181,13 @@ const MessageColumn kColumn_pt_PT = {
     /*  87 Recording */
     "A gravar",
     /*  88 Recording is in progress. */
-    "Já está em curso uma gravação.",
+    "Está em curso uma gravação.",
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Um antivírus defeituoso ou um programa malicioso bloqueou o início automático com o Windows.",
     /*  90 GIF(Video) */
-    "GIF(vídeo)",
+    "GIF (vídeo)",
     /*  91 WebP(Video) */
-    "WebP(vídeo)",
+    "WebP (vídeo)",
     /*  92 Animation frame rate */
     "Taxa de fotogramas da animação",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_pt_PT = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Não foi encontrado nenhum codificador H.264.\n\nInstale o Media Feature Pack.",
     /*  95 Capture */
-    "Capturar",
+    "Captura",
     /*  96 Quality */
     "Qualidade",
     /*  97 Text recognition language */

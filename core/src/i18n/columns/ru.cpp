@@ -9,7 +9,7 @@ const MessageColumn kColumn_ru = {
     /*   1 Zelmora */
     "Zelmora",
     /*   2 Capture */
-    "Захват",
+    "Режим захвата",
     /*   3 Full Screen */
     "Весь экран",
     /*   4 Region */
@@ -19,13 +19,13 @@ const MessageColumn kColumn_ru = {
     /*   6 Active Window */
     "Активное окно",
     /*   7 Window Control */
-    "Окно или элемент",
+    "Окно или элемент управления",
     /*   8 WebBrowser */
     "Веб-страница",
     /*   9 Color Picker */
     "Выбор цвета",
     /*  10 SaveTo */
-    "Сохранить в",
+    "Способ вывода",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_ru = {
     /*  35 Are you sure you want to quit? */
     "Вы уверены, что хотите выйти из программы?",
     /*  36 Uploading. */
-    "Идёт загрузка…",
+    "Отправка на Pixhold…",
     /*  37 Image upload failed. */
     "Не удалось загрузить изображение.",
     /*  38 Non capable capture region. */
@@ -105,7 +105,7 @@ const MessageColumn kColumn_ru = {
     /*  49 \"%s\" file not found. */
     "Файл \"%s\" не найден.",
     /*  50 Limit recording time */
-    "Ограничение времени записи",
+    "Максимальная длительность записи",
     /*  51 Unlimited */
     "Без ограничений",
     /*  52 30 minutes */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_ru = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Запуск вместе с Windows заблокирован неисправным антивирусом или вредоносной программой.",
     /*  90 GIF(Video) */
-    "GIF(видео)",
+    "GIF (видео)",
     /*  91 WebP(Video) */
-    "WebP(видео)",
+    "WebP (видео)",
     /*  92 Animation frame rate */
     "Частота кадров анимации",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_ru = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Не найден кодировщик H.264.\n\nУстановите Media Feature Pack.",
     /*  95 Capture */
-    "Захватить",
+    "Захват",
     /*  96 Quality */
     "Качество",
     /*  97 Text recognition language */

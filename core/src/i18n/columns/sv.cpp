@@ -25,7 +25,7 @@ const MessageColumn kColumn_sv = {
     /*   9 Color Picker */
     "Färgväljare",
     /*  10 SaveTo */
-    "Spara som",
+    "Utdata",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_sv = {
     /*  35 Are you sure you want to quit? */
     "Vill du verkligen avsluta?",
     /*  36 Uploading. */
-    "Laddar upp...",
+    "Laddar upp…",
     /*  37 Image upload failed. */
     "Det gick inte att ladda upp bilden.",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_sv = {
     /*  48 Capture failed. */
     "Det gick inte att ta skärmbilden.",
     /*  49 \"%s\" file not found. */
-    "\"%s\" hittades inte.",
+    "Filen \"%s\" hittades inte.",
     /*  50 Limit recording time */
     "Begränsa inspelningstid",
     /*  51 Unlimited */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_sv = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Ett felaktigt antivirusprogram eller ett skadligt program har blockerat körning vid systemstart.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Bildfrekvens för animering",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_sv = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Ingen H.264-kodare hittades.\n\nInstallera Media Feature Pack.",
     /*  95 Capture */
-    "Ta skärmbild",
+    "Skärmbild",
     /*  96 Quality */
     "Kvalitet",
     /*  97 Text recognition language */

@@ -185,9 +185,9 @@ const MessageColumn kColumn_tr = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Hatalı bir virüsten koruma yazılımı veya kötü amaçlı yazılım, Windows başladığında otomatik çalıştırmayı engelledi.",
     /*  90 GIF(Video) */
-    "GIF(video)",
+    "GIF (video)",
     /*  91 WebP(Video) */
-    "WebP(video)",
+    "WebP (video)",
     /*  92 Animation frame rate */
     "Animasyon kare hızı",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_tr = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "H.264 kodlayıcısı bulunamadı.\n\nLütfen Media Feature Pack'i yükleyin.",
     /*  95 Capture */
-    "Yakala",
+    "Yakalama",
     /*  96 Quality */
     "Kalite",
     /*  97 Text recognition language */

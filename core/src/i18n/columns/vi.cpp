@@ -25,7 +25,7 @@ const MessageColumn kColumn_vi = {
     /*   9 Color Picker */
     "Bộ chọn màu",
     /*  10 SaveTo */
-    "Xuất ra",
+    "Đầu ra",
     /*  11 MP4 */
     "MP4",
     /*  12 Clipboard */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_vi = {
     /*  35 Are you sure you want to quit? */
     "Bạn có chắc muốn thoát?",
     /*  36 Uploading. */
-    "Đang tải lên.",
+    "Đang tải lên…",
     /*  37 Image upload failed. */
     "Tải ảnh lên không thành công.",
     /*  38 Non capable capture region. */
@@ -185,9 +185,9 @@ const MessageColumn kColumn_vi = {
     /*  89 A faulty antivirus or malicious program blocked run on system start. */
     "Một phần mềm diệt virus bị lỗi hoặc một chương trình độc hại đã chặn tính năng khởi động cùng Windows.",
     /*  90 GIF(Video) */
-    "GIF(Ảnh động)",
+    "GIF (ảnh động)",
     /*  91 WebP(Video) */
-    "WebP(Ảnh động)",
+    "WebP (ảnh động)",
     /*  92 Animation frame rate */
     "Tốc độ khung hình ảnh động",
     /*  93 Cannot continue recording. */
@@ -195,7 +195,7 @@ const MessageColumn kColumn_vi = {
     /*  94 No H.264 encoder was found.\n\nPlease install the Media Feature Pack. */
     "Không tìm thấy bộ mã hóa H.264.\n\nVui lòng cài đặt Media Feature Pack.",
     /*  95 Capture */
-    "Chụp",
+    "Chụp màn hình",
     /*  96 Quality */
     "Chất lượng",
     /*  97 Text recognition language */

@@ -9,7 +9,7 @@ const MessageColumn kColumn_zh_Hans = {
     /*   1 Zelmora */
     "Zelmora",
     /*   2 Capture */
-    "截图",
+    "截图方式",
     /*   3 Full Screen */
     "全屏截图",
     /*   4 Region */
@@ -77,7 +77,7 @@ const MessageColumn kColumn_zh_Hans = {
     /*  35 Are you sure you want to quit? */
     "您确定要退出吗？",
     /*  36 Uploading. */
-    "正在上传。",
+    "正在上传…",
     /*  37 Image upload failed. */
     "图片上传失败。",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_zh_Hans = {
     /*  48 Capture failed. */
     "截图失败。",
     /*  49 \"%s\" file not found. */
-    "\"%s\" 文件不存在。",
+    "找不到文件 \"%s\"。",
     /*  50 Limit recording time */
     "最长录制时间",
     /*  51 Unlimited */

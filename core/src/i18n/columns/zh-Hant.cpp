@@ -77,7 +77,7 @@ const MessageColumn kColumn_zh_Hant = {
     /*  35 Are you sure you want to quit? */
     "確定要結束嗎？",
     /*  36 Uploading. */
-    "正在上傳。",
+    "正在上傳…",
     /*  37 Image upload failed. */
     "影像上傳失敗。",
     /*  38 Non capable capture region. */
@@ -103,7 +103,7 @@ const MessageColumn kColumn_zh_Hant = {
     /*  48 Capture failed. */
     "擷取失敗。",
     /*  49 \"%s\" file not found. */
-    "\"%s\" 檔案不存在。",
+    "找不到檔案 \"%s\"。",
     /*  50 Limit recording time */
     "最長錄製時間",
     /*  51 Unlimited */

@@ -1,5 +1,6 @@
 #include "dialog/message_box_win.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -62,19 +63,24 @@ class CommonControlsContext {
   bool active_ = false;
 };
 
-// Keeps the box above other programs' topmost windows. MB_TOPMOST asks for
-// that, but not every user32 honours it (Wine's does not), so the box is also
-// raised when it is first activated.
-class TopmostWhileShown {
+// What the style asks of the box, made sure of when the box is first
+// activated, because not every user32 honours it (Wine's does neither):
+// MB_TOPMOST keeps the box above other programs' topmost windows, and
+// MB_RTLREADING | MB_RIGHT make its text read right to left, aligned to the
+// right. Where the system did it already, this changes nothing.
+class StyleKeptWhileShown {
  public:
-  TopmostWhileShown() : hook_(SetWindowsHookExW(WH_CBT, &TopmostWhileShown::on_cbt, nullptr, GetCurrentThreadId())) {
+  explicit StyleKeptWhileShown(bool right_to_left)
+      : hook_(SetWindowsHookExW(WH_CBT, &StyleKeptWhileShown::on_cbt, nullptr, GetCurrentThreadId())) {
     t_hook = hook_;
+    t_right_to_left = right_to_left;
   }
-  TopmostWhileShown(const TopmostWhileShown&) = delete;
-  TopmostWhileShown& operator=(const TopmostWhileShown&) = delete;
-  ~TopmostWhileShown() {
+  StyleKeptWhileShown(const StyleKeptWhileShown&) = delete;
+  StyleKeptWhileShown& operator=(const StyleKeptWhileShown&) = delete;
+  ~StyleKeptWhileShown() {
     if (hook_) UnhookWindowsHookEx(hook_);
     t_hook = nullptr;
+    t_right_to_left = false;
   }
 
  private:
@@ -82,18 +88,32 @@ class TopmostWhileShown {
     if (code == HCBT_ACTIVATE) {
       HWND window = reinterpret_cast<HWND>(wp);
       wchar_t cls[8] = {};
-      if (GetClassNameW(window, cls, 8) && std::wstring_view(cls) == L"#32770" &&
-          !(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      if (GetClassNameW(window, cls, 8) && std::wstring_view(cls) == L"#32770") {
+        if (!(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+          SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        if (t_right_to_left) read_right_to_left(window);
       }
     }
     return CallNextHookEx(t_hook, code, wp, lp);
   }
 
+  // The box's text control (0xFFFF): right-to-left reading, right-aligned.
+  static void read_right_to_left(HWND box) {
+    HWND text = GetDlgItem(box, 0xFFFF);
+    if (!text) return;
+    const LONG style = GetWindowLongW(text, GWL_STYLE);
+    if ((style & SS_TYPEMASK) == SS_LEFT) SetWindowLongW(text, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_RIGHT);
+    SetWindowLongW(text, GWL_EXSTYLE, GetWindowLongW(text, GWL_EXSTYLE) | WS_EX_RTLREADING | WS_EX_RIGHT);
+    InvalidateRect(text, nullptr, TRUE);
+  }
+
   static thread_local HHOOK t_hook;
+  static thread_local bool t_right_to_left;
   HHOOK hook_;
 };
-thread_local HHOOK TopmostWhileShown::t_hook = nullptr;
+thread_local HHOOK StyleKeptWhileShown::t_hook = nullptr;
+thread_local bool StyleKeptWhileShown::t_right_to_left = false;
 
 HWND current_owner() {
   HWND w = g_owner_candidate.load();
@@ -105,7 +125,7 @@ HWND current_owner() {
 
 void set_dialog_owner_candidate(HWND main_window) { g_owner_candidate.store(main_window); }
 
-UINT message_box_style(IconKind icon, bool ok_only, bool default_no) {
+UINT message_box_style(IconKind icon, bool ok_only, bool default_no, bool right_to_left) {
   UINT style = MB_SETFOREGROUND | MB_TOPMOST;
   switch (icon) {
     case IconKind::None: break;
@@ -120,15 +140,40 @@ UINT message_box_style(IconKind icon, bool ok_only, bool default_no) {
     style |= MB_YESNO;
     if (default_no) style |= MB_DEFBUTTON2;
   }
+  if (right_to_left) style |= MB_RTLREADING | MB_RIGHT;
   return style;
 }
 
+std::wstring right_to_left_embedded(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find(L'\n', start), text.size());
+    std::wstring_view line = text.substr(start, end - start);
+    const bool cr = !line.empty() && line.back() == L'\r';
+    if (cr) line.remove_suffix(1);
+    if (!line.empty()) {
+      out += L'\u202B';
+      out += line;
+      out += L'\u202C';
+    }
+    if (cr) out += L'\r';
+    if (end == text.size()) break;
+    out += L'\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 std::expected<bool, DialogError> message_box(const std::wstring& title, const std::wstring& text, IconKind icon,
-                                             bool ok_only, bool default_no) {
+                                             bool ok_only, bool default_no, bool right_to_left) {
   HWND owner = current_owner();
   const CommonControlsContext context(false);
-  const TopmostWhileShown topmost;
-  const int result = MessageBoxW(owner, text.c_str(), title.c_str(), message_box_style(icon, ok_only, default_no));
+  const StyleKeptWhileShown kept(right_to_left);
+  const int result =
+      MessageBoxW(owner, right_to_left ? right_to_left_embedded(text).c_str() : text.c_str(), title.c_str(),
+                  message_box_style(icon, ok_only, default_no, right_to_left));
   if (result == 0) {
     return std::unexpected(
         DialogError{"show_failed", "메시지 상자를 띄우지 못했습니다: " + zm::system_message_text(GetLastError())});
