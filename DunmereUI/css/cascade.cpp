@@ -9,12 +9,15 @@
 #include <cstring>
 
 #include "css/cascade.hpp"
+#include "css/declaration_text.hpp"
 #include "css/grammar.hpp"
 #include "dom/document.hpp"
 #include "dom/node.hpp"
 
 namespace dunmere::css {
 namespace {
+
+using declaration_text::equals_lower;
 
 using P = PropertyId;
 using K = KeywordId;
@@ -209,41 +212,23 @@ Strong first_strong_in(const Node* element) {
   return Strong::None;
 }
 
-bool equals_lower(const char* text, std::size_t length, std::string_view word) {
-  if (text == nullptr || length != word.size()) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
+std::string_view attribute_text(const dom::AttributeRecord* record) {
+  return record->value != nullptr ? std::string_view(record->value, record->length) : std::string_view();
 }
 
 // The direction the element's dir attribute asks for, or Unknown.
 K dir_direction(const Node* element) {
   const dom::AttributeRecord* dir = dom::find_attribute(element, dom::kAtomDir);
   if (dir == nullptr) return K::Unknown;
-  if (equals_lower(dir->value, dir->length, "ltr")) return K::Ltr;
-  if (equals_lower(dir->value, dir->length, "rtl")) return K::Rtl;
-  if (equals_lower(dir->value, dir->length, "auto")) {
+  if (equals_lower(attribute_text(dir), "ltr")) return K::Ltr;
+  if (equals_lower(attribute_text(dir), "rtl")) return K::Rtl;
+  if (equals_lower(attribute_text(dir), "auto")) {
     return first_strong_in(element) == Strong::Rtl ? K::Rtl : K::Ltr;
   }
   return K::Unknown;
 }
 
 // ------------------------------------------------------------ arena lists
-
-// Whether `pointer` lies in what `arena` has handed out.
-bool arena_holds(const dom::Arena& arena, const void* pointer) {
-  const dom::ArenaMark mark = arena.mark();
-  const auto* byte = static_cast<const std::byte*>(pointer);
-  for (const dom::ArenaChunk* chunk = mark.chunk; chunk != nullptr; chunk = chunk->previous) {
-    const auto* payload = reinterpret_cast<const std::byte*>(chunk + 1);
-    const std::size_t used = chunk == mark.chunk ? mark.used : chunk->used;
-    if (byte >= payload && byte < payload + used) return true;
-  }
-  return false;
-}
 
 template <class T>
 Result<T*> new_block(dom::Arena& arena, std::size_t count, StyleListHeader*& header) {
@@ -295,7 +280,7 @@ ParseStatus own_list(dom::Arena& arena, StyleList<T>& list) {
 // same arena; a parent in the other arena (a restyle that swaps arenas) is
 // freed before this record, so the record takes copies.
 ParseStatus own_inherited_lists(ComputedStyle& style, const ComputedStyle* parent, dom::Arena& arena) {
-  if (parent == nullptr || arena_holds(arena, parent)) return ParseStatus::Ok;
+  if (parent == nullptr || arena.holds(parent)) return ParseStatus::Ok;
   const StyleLists& initial = initial_style().lists;
   StyleLists& lists = style.lists;
   ParseStatus status = ParseStatus::Ok;

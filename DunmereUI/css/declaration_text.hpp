@@ -1,7 +1,8 @@
 #pragma once
-// Byte-level helpers shared by the declaration reader and the shorthand
-// expansion: scanning past strings and comments the way the tokenizer
-// reads them, trimming, and growing a declaration block.
+// Byte-level helpers shared by the declaration reader, the shorthand
+// expansion, the stylesheet reader and var() substitution: scanning past
+// strings and comments the way the tokenizer reads them, trimming, and
+// growing a declaration block.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,9 @@ std::size_t skip_comment(const char* text, std::size_t length, std::size_t at);
 inline bool comment_at(const char* text, std::size_t length, std::size_t at) {
   return at + 1 < length && text[at] == '/' && text[at + 1] == '*';
 }
+
+// Past whitespace and comments from `at`.
+std::size_t skip_space_and_comments(const char* text, std::size_t length, std::size_t at);
 
 // Room for `extra` more declarations (the block moves to a larger copy
 // when full); OutOfMemory leaves it as it was.

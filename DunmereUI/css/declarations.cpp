@@ -37,6 +37,19 @@ std::size_t skip_comment(const char* text, std::size_t length, std::size_t at) {
   return length;
 }
 
+std::size_t skip_space_and_comments(const char* text, std::size_t length, std::size_t at) {
+  while (at < length) {
+    if (is_space(text[at])) {
+      ++at;
+    } else if (comment_at(text, length, at)) {
+      at = skip_comment(text, length, at);
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
 // Blocks and keyframe lists grow by doubling inside the arena; the old
 // copy stays behind until the arena is dropped, which keeps reading linear.
 template <class List>
@@ -166,19 +179,6 @@ bool take_important(std::string_view& value) {
   if (at == 0 || value[at - 1] != '!') return false;
   value = trim(value.substr(0, at - 1));
   return true;
-}
-
-std::size_t skip_space_and_comments(const char* text, std::size_t length, std::size_t at) {
-  while (at < length) {
-    if (is_space(text[at])) {
-      ++at;
-    } else if (comment_at(text, length, at)) {
-      at = skip_comment(text, length, at);
-    } else {
-      break;
-    }
-  }
-  return at;
 }
 
 ParseStatus append(dom::Arena& arena, DeclarationBlock& block, const Declaration& declaration) {

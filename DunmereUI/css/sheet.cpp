@@ -5,6 +5,7 @@
 // (a few levels), which bounds the stack whatever the text.
 #include <cstring>
 
+#include "css/declaration_text.hpp"
 #include "css/sheet.hpp"
 #include "css/tokenizer.hpp"
 #include "dom/alloc.hpp"
@@ -12,69 +13,12 @@
 namespace dunmere::css {
 namespace {
 
+using namespace declaration_text;
+
 constexpr std::uint32_t kFirstRuleCapacity = 32;
 constexpr std::uint32_t kFirstKeyframesCapacity = 4;
 // @supports inside @supports is read up to this many levels.
 constexpr std::uint32_t kMaxSupportsBlocks = 4;
-
-constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lower(text[i]) != lower_word[i]) return false;
-  }
-  return true;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// Past the string starting at `at` (its quote): at the matching quote, a
-// line feed or the end; a backslash skips the next byte.
-std::size_t skip_string(const char* text, std::size_t end, std::size_t at) {
-  const char quote = text[at];
-  for (std::size_t i = at + 1; i < end; ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == quote) {
-      return i + 1;
-    } else if (text[i] == '\n') {
-      return i;
-    }
-  }
-  return end;
-}
-
-// Past the comment starting at `at` ("/*"), or the end when unterminated.
-std::size_t skip_comment(const char* text, std::size_t end, std::size_t at) {
-  for (std::size_t i = at + 2; i + 1 < end; ++i) {
-    if (text[i] == '*' && text[i + 1] == '/') return i + 2;
-  }
-  return end;
-}
-
-bool comment_at(const char* text, std::size_t end, std::size_t at) {
-  return at + 1 < end && text[at] == '/' && text[at + 1] == '*';
-}
-
-std::size_t skip_space_and_comments(const char* text, std::size_t end, std::size_t at) {
-  while (at < end) {
-    if (is_space(text[at])) {
-      ++at;
-    } else if (comment_at(text, end, at)) {
-      at = skip_comment(text, end, at);
-    } else {
-      break;
-    }
-  }
-  return at;
-}
 
 // The next "{" or ";" outside strings and comments, or `end`.
 std::size_t find_statement_end(const char* text, std::size_t end, std::size_t at) {
@@ -195,10 +139,10 @@ class SheetReader {
     std::size_t rest = 0;
     const std::string_view name = at_keyword(prelude, rest);
     const std::string_view condition = trim(prelude.substr(rest));
-    if (equals_ignoring_case(name, "keyframes") && prelude.size() > 10 && !condition.empty()) {
+    if (equals_lower(name, "keyframes") && prelude.size() > 10 && !condition.empty()) {
       return keyframes(condition, block);
     }
-    if (equals_ignoring_case(name, "media")) {
+    if (equals_lower(name, "media")) {
       if (in_media) return ParseStatus::Ok;  // one level only
       Result<MediaCondition*> record = sheet_.arena.allocate_record<MediaCondition>();
       if (!record.ok()) return ParseStatus::OutOfMemory;
@@ -206,8 +150,8 @@ class SheetReader {
       sheet_.flags |= SheetHasMedia;
       return read(text, block_begin, block_end, record.value(), true, supports_depth);
     }
-    if (equals_ignoring_case(name, "font-face") && condition.empty()) return font_face(block);
-    if (equals_ignoring_case(name, "supports")) {
+    if (equals_lower(name, "font-face") && condition.empty()) return font_face(block);
+    if (equals_lower(name, "supports")) {
       if (supports_depth >= kMaxSupportsBlocks || condition.empty()) return ParseStatus::Ok;
       if (!supports_condition(condition.data(), condition.size())) return ParseStatus::Ok;
       return read(text, block_begin, block_end, media, in_media, supports_depth + 1);
@@ -298,9 +242,9 @@ class SheetReader {
       if (colon == std::string_view::npos) continue;
       const std::string_view name = trim(declaration.substr(0, colon));
       const std::string_view value = trim(declaration.substr(colon + 1));
-      if (equals_ignoring_case(name, "font-family")) {
+      if (equals_lower(name, "font-family")) {
         family = unquote(value);
-      } else if (equals_ignoring_case(name, "src")) {
+      } else if (equals_lower(name, "src")) {
         source = first_url(value);
       }
     }
@@ -316,7 +260,7 @@ class SheetReader {
   // What the first url(...) of a src value names, quotes removed.
   static std::string_view first_url(std::string_view value) {
     for (std::size_t i = 0; i + 4 <= value.size(); ++i) {
-      if (!equals_ignoring_case(value.substr(i, 4), "url(")) continue;
+      if (!equals_lower(value.substr(i, 4), "url(")) continue;
       // Only a whole word: "myurl(" is some other function.
       if (i > 0) {
         const char before = value[i - 1];

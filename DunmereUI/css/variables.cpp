@@ -10,22 +10,23 @@
 #include <cstring>
 
 #include "css/cascade.hpp"
+#include "css/declaration_text.hpp"
 #include "dom/alloc.hpp"
 
 namespace dunmere::css {
 namespace {
+
+using namespace declaration_text;
 
 // Scanning beyond this many bytes (all levels together) gives up.
 constexpr std::size_t kMaxScannedText = 4 * kMaxSubstitutedText;
 // Lists up to this long are searched directly; longer ones get a hash index.
 constexpr std::size_t kDirectSearch = 16;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
 }
@@ -33,7 +34,7 @@ bool same_name(std::string_view a, std::string_view b) {
 std::uint32_t hash_name(std::string_view name) {
   std::uint32_t hash = 2166136261u;
   for (char c : name) {
-    hash ^= static_cast<unsigned char>(lower(c));
+    hash ^= static_cast<unsigned char>(ascii_lower(c));
     hash *= 16777619u;
   }
   return hash;
@@ -45,31 +46,9 @@ bool is_name_byte(char c) {
          b >= 0x80;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// Past the string starting at `at` (a quote): at its closing quote, or the
-// end. A backslash skips the next byte.
-std::size_t skip_string(const char* text, std::size_t length, std::size_t at) {
-  const char quote = text[at];
-  std::size_t i = at + 1;
-  while (i < length && text[i] != quote) i += text[i] == '\\' ? 2 : 1;
-  return i < length ? i + 1 : length;
-}
-
-bool comment_at(const char* text, std::size_t length, std::size_t at) {
-  return at + 1 < length && text[at] == '/' && text[at + 1] == '*';
-}
-
-std::size_t skip_comment(const char* text, std::size_t length, std::size_t at) {
-  for (std::size_t i = at + 2; i + 1 < length; ++i) {
-    if (text[i] == '*' && text[i + 1] == '/') return i + 2;
-  }
-  return length;
-}
-
 bool var_at(const char* text, std::size_t length, std::size_t at) {
-  return at + 4 <= length && lower(text[at]) == 'v' && lower(text[at + 1]) == 'a' && lower(text[at + 2]) == 'r' &&
-         text[at + 3] == '(' && (at == 0 || !is_name_byte(text[at - 1]));
+  return at + 4 <= length && equals_lower(std::string_view(text + at, 4), "var(") &&
+         (at == 0 || !is_name_byte(text[at - 1]));
 }
 
 // The latest definition of a name in a custom-property list.

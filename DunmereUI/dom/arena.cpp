@@ -80,4 +80,13 @@ void Arena::rewind(const ArenaMark& to) {
   total_ = to.total;
 }
 
+bool Arena::holds(const void* pointer) const {
+  const auto* byte = static_cast<const std::byte*>(pointer);
+  for (ArenaChunk* chunk = current_; chunk != nullptr; chunk = chunk->previous) {
+    const std::byte* start = payload(chunk);
+    if (byte >= start && byte < start + chunk->used) return true;
+  }
+  return false;
+}
+
 }  // namespace dunmere::dom

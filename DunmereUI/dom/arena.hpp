@@ -53,6 +53,10 @@ class Arena {
   // mark/allocate/rewind cycle takes nothing more from the heap.
   void rewind(const ArenaMark& to);
 
+  // Whether `pointer` lies in what the arena has handed out (since
+  // creation or the last rewind).
+  bool holds(const void* pointer) const;
+
   // Bytes handed out so far (padding included), since creation or the
   // last rewind.
   std::size_t total() const { return total_; }

@@ -69,5 +69,17 @@ TEST(TrimTrailingSeparators, KeepsDriveAndRootSeparators) {
   for (const auto& c : cases) EXPECT_EQ(trim_trailing_separators(std::string(c.in)), c.want) << c.in;
 }
 
+TEST(RightToLeftEmbedded, WrapsEachNonEmptyLine) {
+  struct Case { const wchar_t* text; const wchar_t* want; };
+  const Case cases[] = {
+      {L"", L""},
+      {L"a b.", L"\u202Ba b.\u202C"},
+      {L"one\n\ntwo", L"\u202Bone\u202C\n\n\u202Btwo\u202C"},
+      {L"one\r\ntwo\n", L"\u202Bone\u202C\r\n\u202Btwo\u202C\n"},
+      {L"\n", L"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(right_to_left_embedded(c.text), c.want);
+}
+
 }  // namespace
 }  // namespace zm

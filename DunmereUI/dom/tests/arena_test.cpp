@@ -244,5 +244,25 @@ TEST(FreeList, AFailedTakeReportsOutOfMemory) {
   EXPECT_EQ(arena.reserved(), 0u);
 }
 
+// Records in earlier chunks count; what a rewind gave back and storage
+// elsewhere do not.
+TEST(Arena, HoldsWhatItHandedOutSinceTheLastRewind) {
+  Arena arena(128);
+  const ArenaMark start = arena.mark();
+  auto* first = static_cast<std::byte*>(arena.allocate(64).value());
+  const ArenaMark middle = arena.mark();
+  auto* later = static_cast<std::byte*>(arena.allocate(100).value());  // a second chunk
+  int elsewhere = 0;
+  EXPECT_TRUE(arena.holds(first));
+  EXPECT_TRUE(arena.holds(first + 63));
+  EXPECT_TRUE(arena.holds(later));
+  EXPECT_FALSE(arena.holds(&elsewhere));
+  arena.rewind(middle);
+  EXPECT_TRUE(arena.holds(first));
+  EXPECT_FALSE(arena.holds(later));
+  arena.rewind(start);
+  EXPECT_FALSE(arena.holds(first));
+}
+
 }  // namespace
 }  // namespace dunmere::dom

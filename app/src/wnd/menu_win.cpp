@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialog/message_box_win.hpp"
+#include "text/strings.hpp"
 #include "win/wide.hpp"
 #include "wnd/ui_globals_win.hpp"
 
@@ -12,7 +12,7 @@ namespace {
 // A right-to-left menu's texts are right-to-left embeddings: Wine draws a
 // mirrored menu's texts left to right, only aligned to the right.
 std::wstring shown_text(const std::string& text, bool right_to_left) {
-  return right_to_left ? vantlib::right_to_left_embedded(to_wide(text)) : to_wide(text);
+  return right_to_left ? zm::right_to_left_embedded(to_wide(text)) : to_wide(text);
 }
 
 bool append_items(HMENU menu, const std::vector<MenuItem>& items, bool right_to_left) {

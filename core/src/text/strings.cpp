@@ -1,5 +1,6 @@
 #include "text/strings.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace zm {
@@ -29,6 +30,28 @@ std::optional<std::int32_t> parse_int32(std::string_view text) {
     if (value > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::wstring right_to_left_embedded(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find(L'\n', start), text.size());
+    std::wstring_view line = text.substr(start, end - start);
+    const bool cr = !line.empty() && line.back() == L'\r';
+    if (cr) line.remove_suffix(1);
+    if (!line.empty()) {
+      out += L'\u202B';
+      out += line;
+      out += L'\u202C';
+    }
+    if (cr) out += L'\r';
+    if (end == text.size()) break;
+    out += L'\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace zm

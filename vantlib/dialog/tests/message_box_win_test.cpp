@@ -233,18 +233,6 @@ TEST_F(MessageBoxTest, RightToLeftBoxesReadAndAlignToTheRight) {
   }
 }
 
-TEST(RightToLeftEmbedded, WrapsEachNonEmptyLine) {
-  struct Case { const wchar_t* text; const wchar_t* want; };
-  const Case cases[] = {
-      {L"", L""},
-      {L"a b.", L"\u202Ba b.\u202C"},
-      {L"one\n\ntwo", L"\u202Bone\u202C\n\n\u202Btwo\u202C"},
-      {L"one\r\ntwo\n", L"\u202Bone\u202C\r\n\u202Btwo\u202C\n"},
-      {L"\n", L"\n"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(right_to_left_embedded(c.text), c.want);
-}
-
 // Run only as a child of the test below, in a process of its own, because the
 // entry point is resolved once per process. The second call must answer from
 // what the first resolved, without a single step again.

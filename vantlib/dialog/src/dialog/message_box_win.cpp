@@ -1,12 +1,12 @@
 #include "dialog/message_box_win.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
 
+#include "text/strings.hpp"
 #include "win/system_error_text_win.hpp"
 #include "win/wide.hpp"
 
@@ -144,35 +144,13 @@ UINT message_box_style(IconKind icon, bool ok_only, bool default_no, bool right_
   return style;
 }
 
-std::wstring right_to_left_embedded(std::wstring_view text) {
-  std::wstring out;
-  out.reserve(text.size() + 8);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(text.find(L'\n', start), text.size());
-    std::wstring_view line = text.substr(start, end - start);
-    const bool cr = !line.empty() && line.back() == L'\r';
-    if (cr) line.remove_suffix(1);
-    if (!line.empty()) {
-      out += L'\u202B';
-      out += line;
-      out += L'\u202C';
-    }
-    if (cr) out += L'\r';
-    if (end == text.size()) break;
-    out += L'\n';
-    start = end + 1;
-  }
-  return out;
-}
-
 std::expected<bool, DialogError> message_box(const std::wstring& title, const std::wstring& text, IconKind icon,
                                              bool ok_only, bool default_no, bool right_to_left) {
   HWND owner = current_owner();
   const CommonControlsContext context(false);
   const StyleKeptWhileShown kept(right_to_left);
   const int result =
-      MessageBoxW(owner, right_to_left ? right_to_left_embedded(text).c_str() : text.c_str(), title.c_str(),
+      MessageBoxW(owner, right_to_left ? zm::right_to_left_embedded(text).c_str() : text.c_str(), title.c_str(),
                   message_box_style(icon, ok_only, default_no, right_to_left));
   if (result == 0) {
     return std::unexpected(

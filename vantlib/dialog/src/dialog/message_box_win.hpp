@@ -23,17 +23,9 @@ void set_dialog_owner_candidate(HWND main_window);
 // True when the user chose Yes or OK; false for No or closing. With
 // `right_to_left` (the language of the text reads that way) the text is
 // read right to left and aligned to the right, each line embedded as
-// right_to_left_embedded does.
+// zm::right_to_left_embedded does.
 std::expected<bool, DialogError> message_box(const std::wstring& title, const std::wstring& text, IconKind icon,
                                              bool ok_only, bool default_no, bool right_to_left);
-
-// `text` with each of its lines made one right-to-left embedding (U+202B
-// before, U+202C after; empty lines stay empty). A line that begins or ends
-// with a Latin word ("libwebp.dll.") then keeps its right-to-left order even
-// where the system draws it left to right and only aligns it to the right,
-// as Wine does; where the system reads it right to left already, this
-// changes nothing.
-std::wstring right_to_left_embedded(std::wstring_view text);
 
 using TaskDialogIndirectFn = HRESULT(WINAPI*)(const void* config, int* button, int* radio, BOOL* verification);
 // TaskDialogIndirect of common controls 6, resolved once per process; null
